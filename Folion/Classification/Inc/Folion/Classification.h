@@ -1,0 +1,11 @@
+#pragma once
+
+// The whole public interface of the classification module. Start with CClassifiersManager and IClassifier.
+#include <Folion/Core/Classifier.h>
+#include <Folion/Core/FloatMatrix.h>
+#include <Folion/Core/FloatVectorExt.h>
+#include <Folion/Core/MathEngineOwner.h>
+#include <Folion/Core/Messages.h>
+#include <Folion/Core/XmlSerializable.h>
+#include <Folion/Module/ClassifiersManager.h>
+#include <Folion/Statistical/TwoClassesClassifier.h>

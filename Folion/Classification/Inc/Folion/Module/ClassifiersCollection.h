@@ -1,0 +1,73 @@
+#pragma once
+
+#include <Folion/Core/Classifier.h>
+
+namespace Folion {
+
+// A store of trained models, one array per kind, that is kept in a ".clc" file. Names are compared without regard to
+// case. The collection owns its models: a pointer to one is valid until that model is replaced, moved or removed.
+// It holds no null model, and belongs to one thread like its models.
+class BSL_EXPORT CClassifiersCollection {
+public:
+    // The root elements of XML model files.
+    static const wchar_t* const IndependentObjectsClassifierRootName;
+    static const wchar_t* const PlateModelRootName;
+    static const wchar_t* const RleImageClassifierRootName;
+
+    CClassifiersCollection();
+    CClassifiersCollection(const CClassifiersCollection&) = delete;
+    CClassifiersCollection& operator=(const CClassifiersCollection&) = delete;
+    ~CClassifiersCollection();
+
+    // For each kind: the getter by name, for which an unknown name is an internal error; Add, which takes the model
+    // over and puts it in the place of one of the same kind and name, if there is one; and the array itself.
+
+    const IClassifier* GetClassifier(const CUnicodeString& name) const;
+    void Add(IClassifier* model);
+    const CArray<CPtr<IClassifier>>& GetClassifiers() const { return classifiers; }
+    CArray<CPtr<IClassifier>>& GetClassifiersRW() { return classifiers; }
+
+    // These act on the first model of the name, searching the kinds in the order above, and give false when there is
+    // none.
+    bool HasClassifier(const CUnicodeString& name) const;
+    bool MoveTo(const CUnicodeString& name, CClassifiersCollection& target);
+    bool Remove(const CUnicodeString& name);
+    // Removes another model that bears the new name.
+    bool Rename(const CUnicodeString& oldName, const CUnicodeString& newName);
+    // The output must be empty.
+    bool GetBasesNames(const CUnicodeString& name, CArray<CUnicodeString>& basesNames) const;
+    bool SetBasesNames(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames);
+
+    void ExtractAllClassifiersNames(CArray<CUnicodeString>& names) const;
+    // No two models bear exactly the same name, text-segment models aside, and every image-to-image classifier is
+    // valid.
+    bool IsValid() const;
+
+    // Loading replaces the arrays that the stored version holds. After an error the collection is partly filled.
+    void Serialize(CArchive& archive);
+    // False when the file cannot be accessed. A damaged file raises a foundation error that names it.
+    bool LoadFromFile(const CUnicodeString& path);
+    // An older file is replaced only by a complete new one.
+    void SaveToFile(const CUnicodeString& path) const;
+
+    // Adds the one model of an XML file. After an error the collection is unchanged.
+    void AddClassifierFromXML(const CUnicodeString& path);
+    // Writes each model that has an XML form to "<prefix>.<name>.xml" in an existing folder. A name that would lead
+    // out of the folder is an internal error, raised before any file is written.
+    void StoreClassifiersToXML(const CUnicodeString& folder, const CUnicodeString& prefix) const;
+
+private:
+    struct IClassifierWrapper;
+    template<class Array>
+    class CModelWrapper;
+
+    CArray<CPtr<IClassifier>> classifiers;
+
+    template<class Visitor>
+    static void forEachKind(Visitor visit);
+
+    CPtr<IClassifierWrapper> findClassifierRW(const CUnicodeString& name);
+    CPtr<const IClassifierWrapper> findClassifier(const CUnicodeString& name) const;
+};
+
+} // namespace Folion

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <Folion/Module/ClassifiersCollection.h>
+
+namespace Folion {
+
+// Where callers get their models. Every thread has its own manager, which reads "<collection>.clc" from the folder
+// "Folion.Patterns" at the first request and keeps it. A model is valid until its manager is released or its thread
+// ends, and is for that thread alone. What the manager keeps never comes from the caller's memory manager.
+class BSL_EXPORT CClassifiersManager {
+public:
+    // The calling thread's manager, created at the first call.
+    static const CClassifiersManager* GetObjectW();
+    // Deletes the calling thread's manager and the process-wide async processor.
+    static void ReleaseObject() noexcept;
+
+    CClassifiersManager(const CClassifiersManager&) = delete;
+    CClassifiersManager& operator=(const CClassifiersManager&) = delete;
+    ~CClassifiersManager();
+
+    // The manager that collections are built with: null, the default allocation.
+    IMemoryManager* GetClassifiersAllocator() const { return memoryManager; }
+
+    // Collection names are compared exactly, model names without regard to case. A missing or damaged file raises a
+    // file or archive error and is tried again at the next request; an unknown model is an internal error.
+    const IClassifier* GetClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
+
+private:
+    IMemoryManager* const memoryManager;
+    mutable CPointerArray<CClassifiersCollection> collections;
+    mutable CMap<CUnicodeString, const CClassifiersCollection*> collectionsByName;
+
+    CClassifiersManager();
+
+    const CClassifiersCollection* loadClassifiersCollection(const CUnicodeString& name) const;
+};
+
+} // namespace Folion

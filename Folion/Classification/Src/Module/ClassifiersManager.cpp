@@ -1,0 +1,58 @@
+#include "MathEngineRelease.h"
+
+#include <Basalt/ThreadLocal.h>
+#include <Folion/Module/ClassifiersManager.h>
+#include <Toolset/PatternsFolder.h>
+
+namespace Folion {
+
+namespace {
+
+CThreadLocal<CClassifiersManager> threadManager;
+
+} // namespace
+
+CClassifiersManager::CClassifiersManager() : memoryManager(CMemoryManagerSwitcher::CurrentManager()) {}
+
+CClassifiersManager::~CClassifiersManager()
+{
+    collectionsByName.DeleteAll();
+    collections.DeleteAll();
+    CleanUpMathEngine();
+}
+
+const CClassifiersManager* CClassifiersManager::GetObjectW()
+{
+    if (threadManager.Get() == nullptr) {
+        const CMemoryManagerSwitcher defaultAllocation(nullptr);
+        threadManager.Reset(std::unique_ptr<CClassifiersManager>(new CClassifiersManager()));
+    }
+    return threadManager.Get();
+}
+
+void CClassifiersManager::ReleaseObject() noexcept
+{
+    threadManager.Reset();
+}
+
+const CClassifiersCollection* CClassifiersManager::loadClassifiersCollection(const CUnicodeString& name) const
+{
+    if (const auto* loaded = collectionsByName.Lookup(name)) {
+        return *loaded;
+    }
+    const CMemoryManagerSwitcher ownAllocation(memoryManager);
+    auto collection = std::make_unique<CClassifiersCollection>();
+    LoadFromArchiveFile(GetPatternsFilePath(name + L".clc"), *collection);
+    // With the room made first, nothing can fail once the map knows the collection.
+    collections.Grow(collections.Size() + 1);
+    collectionsByName.Set(name, collection.get());
+    return collections.Add(std::move(collection));
+}
+
+const IClassifier* CClassifiersManager::GetClassifier(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetClassifier(name);
+}
+
+} // namespace Folion

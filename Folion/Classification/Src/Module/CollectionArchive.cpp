@@ -1,0 +1,78 @@
+#include "ModelArrays.h"
+
+#include <Basalt/FileSystem.h>
+
+namespace Folion {
+
+namespace {
+
+constexpr int CurrentVersion = 12;
+
+void skipOldIntegers(CArchive& archive)
+{
+    archive.Read<CPointerArray<int>>();
+}
+
+// The record of a kind of model that this build does not have: an empty array.
+void serializeAbsentKind(CArchive& archive, int integersCount = 2)
+{
+    for (int zero = 0; integersCount > 0; --integersCount) {
+        archive.Serialize(zero);
+        archive.Check(zero == 0, "the collection holds a kind of model that this build does not have");
+    }
+}
+
+} // namespace
+
+// The kinds follow each other in the order in which they were added to the format.
+void CClassifiersCollection::Serialize(CArchive& archive)
+{
+    const int version = archive.SerializeVersion(CurrentVersion);
+    archive.SerializeRequired(classifiers);
+    if (version >= 1 && version <= 3) {
+        skipOldIntegers(archive);
+    }
+    if (version >= 2) {
+        serializeAbsentKind(archive); // plate models
+    }
+    if (version == 3 || version == 4) {
+        serializeAbsentKind(archive); // old image classifiers
+    }
+    if (version >= 5) {
+        serializeAbsentKind(archive); // image classifiers
+    }
+    if (version >= 6) {
+        serializeAbsentKind(archive); // image-to-image classifiers
+    }
+    if (version >= 7) {
+        serializeAbsentKind(archive, 1); // regressors
+    }
+    if (version >= 8) {
+        serializeAbsentKind(archive); // locators
+    }
+    if (version >= 9) {
+        serializeAbsentKind(archive); // multi-task classifiers
+    }
+    if (version >= 1 && version <= 11) {
+        skipOldIntegers(archive);
+    }
+    if (version >= 11) {
+        serializeAbsentKind(archive); // text-segment models
+    }
+}
+
+bool CClassifiersCollection::LoadFromFile(const CUnicodeString& path)
+{
+    if (!FileSystem::AccessFile(path)) {
+        return false;
+    }
+    LoadFromArchiveFile(path, *this);
+    return true;
+}
+
+void CClassifiersCollection::SaveToFile(const CUnicodeString& path) const
+{
+    StoreToArchiveFile(path, *this);
+}
+
+} // namespace Folion
