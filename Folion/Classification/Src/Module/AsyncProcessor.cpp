@@ -1,0 +1,71 @@
+#include "AsyncProcessorRelease.h"
+
+#include <Folion/Module/ClassifiersManager.h>
+
+namespace Folion {
+
+namespace {
+
+// Built early, so that it is still there for the hook below, whichever runs first at the end of the process.
+[[gnu::init_priority(300)]] struct CProcessorOwner {
+    std::unique_ptr<Async::CAsyncProcessor> Processor;
+} owner;
+
+// Tasks, and the managers of their threads, use static objects all over the module, so the threads must end before
+// the first of those is destroyed. At dlclose, a destructor function runs before them all. It joins the threads under
+// the loader's lock, so nothing that they run may need the loader: no dlopen, dladdr or lazy binding.
+[[gnu::destructor]] void stopThreads()
+{
+    if (owner.Processor != nullptr) {
+        owner.Processor->GetProcessor().Stop();
+    }
+}
+
+// At exit, destructor functions come too late: static objects go first, the youngest first. This one is younger than
+// all that existed when the processor was first asked for, the program's own included.
+void stopThreadsAtExit()
+{
+    static const struct CStopper {
+        ~CStopper() { stopThreads(); }
+    } stopper;
+}
+
+} // namespace
+
+Async::CAsyncProcessor::CAsyncProcessor(int threadsCount, bool useThreads) :
+    processor(useThreads ? threadsCount : 0), threadsCount(threadsCount), useThreads(useThreads)
+{
+    heapManager.Create(0);
+}
+
+Async::CAsyncProcessor::~CAsyncProcessor()
+{
+    processor.Stop();
+    heapManager.Destroy(true);
+}
+
+Async::CAsyncProcessor& CClassifiersManager::GetAsyncProcessor(int threadsCount, bool useThreads)
+{
+    Require(threadsCount >= 0, {"ClassifiersManager", 52, "the thread count {} is negative"}, threadsCount);
+    Async::CAsyncProcessor* current = owner.Processor.get();
+    if (current != nullptr && current->GetThreadsCount() == threadsCount && current->UsesThreads() == useThreads) {
+        return *current;
+    }
+    ReleaseAsyncProcessor();
+    Require(owner.Processor == nullptr, "a task cannot replace the processor that runs it");
+    stopThreadsAtExit();
+    const CMemoryManagerSwitcher defaultAllocation(nullptr);
+    owner.Processor = std::make_unique<Async::CAsyncProcessor>(threadsCount, useThreads);
+    return *owner.Processor;
+}
+
+void ReleaseAsyncProcessor() noexcept
+{
+    if (owner.Processor != nullptr && !owner.Processor->GetProcessor().OwnsCallingThread()) {
+        // In this order, a task that asks for the processor while it is being stopped still finds it.
+        stopThreads();
+        owner.Processor.reset();
+    }
+}
+
+} // namespace Folion
