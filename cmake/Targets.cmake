@@ -44,7 +44,8 @@ function(folion_add_library name kind)
     target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
     if(kind STREQUAL "SHARED")
         set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-        target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions)
+        # Lazy binding can need the loader's lock, which dlclose holds while the module waits for its threads.
+        target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions LINKER:-z,now)
     endif()
 endfunction()
 

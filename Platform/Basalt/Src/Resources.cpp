@@ -11,6 +11,7 @@ constexpr std::pair<std::wstring_view, const wchar_t*> OwnMessages[] = {
     {L"ERR_BAD_ARCHIVE", L"The archive %0 is damaged."},
     {L"ERR_BAD_ARCHIVE_VERSION", L"The archive %0 has an unsupported version."},
     {L"ERR_BAD_XML", L"The file %0 is not a well-formed XML document."},
+    {L"ERR_CANNOT_START_THREAD", L"A thread cannot be started (error %0)."},
 };
 
 std::mutex resourcesMutex;

@@ -27,7 +27,8 @@ void CThreadBase::startThread(std::function<int()> newFunction)
         throw std::bad_alloc();
     }
     if (error != 0) {
-        ThrowCheckError(ERR_CANNOT_START_THREAD, std::to_wstring(error), "{}", {std::generic_category().message(error)});
+        ThrowCheckError(
+            ERR_CANNOT_START_THREAD, std::to_wstring(error), "{}", {std::generic_category().message(error)});
     }
     state = TState::Started;
 }

@@ -1,4 +1,5 @@
 #include "ReferenceCases.h"
+#include "ThreadSupport.h"
 
 #include <Basalt/Module.h>
 
@@ -35,6 +36,17 @@ int qualityOfZeros(void* client, const CPatternsFolder& patterns)
     const auto function = reinterpret_cast<int (*)(const wchar_t*, const wchar_t*)>(dlsym(client, "QualityOfZeros"));
     return function(
         OwnReferenceCase("statistical", "LogisticUchar").File(".xml").Ptr(), (patterns / L"Models.clc").Ptr());
+}
+
+// What two tasks write when they were stopped while the module was still whole.
+constexpr const char* TasksFarewell = "The task has ended in order.\nThe task has ended in order.\n";
+
+void* openClientWithRunningTasks(const CPatternsFolder& patterns)
+{
+    void* client = dlopen(FOLION_CLIENT_FILE, RTLD_LAZY);
+    EXPECT_EQ(qualityOfZeros(client, patterns), ExpectedQuality);
+    reinterpret_cast<void (*)(const wchar_t*, int)>(dlsym(client, "StartTasks"))((patterns / L"Models.clc").Ptr(), 2);
+    return client;
 }
 
 } // namespace
@@ -75,6 +87,37 @@ TEST(Unloading, AThreadWithAManagerMayOutliveTheModule)
     expectModuleGone();
     isUnloaded.count_down();
     worker.join();
+}
+
+TEST(Unloading, RunningTasksAreStoppedByTheReleaseOrElseByTheUnloading)
+{
+    const CPatternsFolder patterns;
+    const CNewThreads threads;
+    for (const bool isReleased : {true, false}) {
+        testing::internal::CaptureStderr();
+        void* client = openClientWithRunningTasks(patterns);
+        EXPECT_TRUE(threads.SettleAt(2));
+        if (isReleased) {
+            ReleaseModules();
+            EXPECT_TRUE(threads.SettleAt(0));
+        }
+        dlclose(client);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), TasksFarewell);
+        EXPECT_TRUE(threads.SettleAt(0));
+        expectModuleGone();
+    }
+}
+
+TEST(Unloading, RunningTasksAreStoppedAtExitBeforeOlderStaticObjectsGo)
+{
+    const CPatternsFolder patterns;
+    const auto exitUnderLoad = [&] {
+        std::atexit([] { std::fputs("The program's objects go.", stderr); });
+        openClientWithRunningTasks(patterns);
+        std::exit(0);
+    };
+    EXPECT_EXIT(exitUnderLoad(), testing::ExitedWithCode(0),
+        testing::Eq(std::string(TasksFarewell) + "The program's objects go."));
 }
 
 TEST(Unloading, LoadingTakesNothingFromTheCallersMemoryManager)

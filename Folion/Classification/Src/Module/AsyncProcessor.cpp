@@ -6,18 +6,20 @@ namespace Folion {
 
 namespace {
 
-// Built early, so that it is still there for the hook below, whichever runs first at the end of the process.
-[[gnu::init_priority(300)]] struct CProcessorOwner {
-    std::unique_ptr<Async::CAsyncProcessor> Processor;
-} owner;
+// A plain pointer, because the hook below may also run after the module's static objects have been destroyed.
+Async::CAsyncProcessor* asyncProcessor = nullptr;
+
+const struct CReleaseAtUnload {
+    ~CReleaseAtUnload() { ReleaseAsyncProcessor(); }
+} releaseAtUnload;
 
 // Tasks, and the managers of their threads, use static objects all over the module, so the threads must end before
 // the first of those is destroyed. At dlclose, a destructor function runs before them all. It joins the threads under
 // the loader's lock, so nothing that they run may need the loader: no dlopen, dladdr or lazy binding.
 [[gnu::destructor]] void stopThreads()
 {
-    if (owner.Processor != nullptr) {
-        owner.Processor->GetProcessor().Stop();
+    if (asyncProcessor != nullptr) {
+        asyncProcessor->GetProcessor().Stop();
     }
 }
 
@@ -47,24 +49,24 @@ Async::CAsyncProcessor::~CAsyncProcessor()
 Async::CAsyncProcessor& CClassifiersManager::GetAsyncProcessor(int threadsCount, bool useThreads)
 {
     Require(threadsCount >= 0, {"ClassifiersManager", 52, "the thread count {} is negative"}, threadsCount);
-    Async::CAsyncProcessor* current = owner.Processor.get();
-    if (current != nullptr && current->GetThreadsCount() == threadsCount && current->UsesThreads() == useThreads) {
-        return *current;
+    if (asyncProcessor != nullptr && asyncProcessor->GetThreadsCount() == threadsCount
+        && asyncProcessor->UsesThreads() == useThreads) {
+        return *asyncProcessor;
     }
     ReleaseAsyncProcessor();
-    Require(owner.Processor == nullptr, "a task cannot replace the processor that runs it");
+    Require(asyncProcessor == nullptr, "a task cannot replace the processor that runs it");
     stopThreadsAtExit();
     const CMemoryManagerSwitcher defaultAllocation(nullptr);
-    owner.Processor = std::make_unique<Async::CAsyncProcessor>(threadsCount, useThreads);
-    return *owner.Processor;
+    asyncProcessor = new Async::CAsyncProcessor(threadsCount, useThreads);
+    return *asyncProcessor;
 }
 
 void ReleaseAsyncProcessor() noexcept
 {
-    if (owner.Processor != nullptr && !owner.Processor->GetProcessor().OwnsCallingThread()) {
+    if (asyncProcessor != nullptr && !asyncProcessor->GetProcessor().OwnsCallingThread()) {
         // In this order, a task that asks for the processor while it is being stopped still finds it.
         stopThreads();
-        owner.Processor.reset();
+        delete std::exchange(asyncProcessor, nullptr);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "AsyncProcessorRelease.h"
 #include "MathEngineRelease.h"
 
 #include <Basalt/ThreadLocal.h>
@@ -32,6 +33,8 @@ const CClassifiersManager* CClassifiersManager::GetObjectW()
 
 void CClassifiersManager::ReleaseObject() noexcept
 {
+    // The tasks go first: they may have been lent this thread's models.
+    ReleaseAsyncProcessor();
     threadManager.Reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Folion/Module/AsyncProcessor.h>
 #include <Folion/Module/ClassifiersCollection.h>
 
 namespace Folion {
@@ -11,8 +12,11 @@ class BSL_EXPORT CClassifiersManager {
 public:
     // The calling thread's manager, created at the first call.
     static const CClassifiersManager* GetObjectW();
-    // Deletes the calling thread's manager and the process-wide async processor.
+    // Deletes the calling thread's manager and, unless called by one of its tasks, the process-wide async processor.
     static void ReleaseObject() noexcept;
+    // The process-wide async processor. Other arguments than the last time destroy it and build a new one. There is no
+    // lock: no other thread may ask for it or release it while it is being built or destroyed.
+    static Async::CAsyncProcessor& GetAsyncProcessor(int threadsCount, bool useThreads);
 
     CClassifiersManager(const CClassifiersManager&) = delete;
     CClassifiersManager& operator=(const CClassifiersManager&) = delete;
