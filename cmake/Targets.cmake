@@ -1,5 +1,7 @@
 # How the project's libraries are built. A library is its folder: every .cpp file under it belongs to it.
 
+include(GNUInstallDirs)
+
 if(PROJECT_IS_TOP_LEVEL)
     set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
     set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
@@ -30,6 +32,17 @@ function(folion_add_sources target)
     endforeach()
 endfunction()
 
+# The library is Folion::<name without "Folion"> to its users, in the installed package and under add_subdirectory.
+function(folion_install_library name)
+    string(REGEX REPLACE "^Folion" "" shortName ${name})
+    add_library(Folion::${shortName} ALIAS ${name})
+    set_target_properties(${name} PROPERTIES EXPORT_NAME ${shortName} INSTALL_RPATH $ORIGIN)
+    install(TARGETS ${name} EXPORT FolionClassification INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    foreach(folder IN LISTS ARGN)
+        install(DIRECTORY ${folder}/ TYPE INCLUDE)
+    endforeach()
+endfunction()
+
 # folion_add_library(<name> SHARED|OBJECT [SOURCES <folder>...] [INCLUDES <folder>...] [PUBLIC <library>...]
 #                    [PRIVATE <library>...])
 # INCLUDES are the header folders that the library's users see.
@@ -45,7 +58,9 @@ function(folion_add_library name kind)
     if(kind STREQUAL "SHARED")
         set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
         # Lazy binding can need the loader's lock, which dlclose holds while the module waits for its threads.
-        target_link_options(${name} PRIVATE LINKER:-Bsymbolic-functions LINKER:-z,now)
+        target_link_options(${name} PRIVATE LINKER:-z,now
+            LINKER:-Bsymbolic-functions LINKER:--version-script=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Exports.map)
+        folion_install_library(${name} ${arg_INCLUDES})
     endif()
 endfunction()
 
