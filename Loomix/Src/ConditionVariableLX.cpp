@@ -22,13 +22,15 @@ bool CConditionVariable::TimedWait(CCriticalSectionLock& callersLock, std::uint3
     return isNotified;
 }
 
-void CConditionVariable::NotifyOne()
+bool CConditionVariable::NotifyOne()
 {
     CCriticalSectionLock lock(section);
     if (const auto lease = unlinkOldest()) {
         lock.unlock();
         lease->Event().Set();
+        return true;
     }
+    return false;
 }
 
 void CConditionVariable::NotifyAll()

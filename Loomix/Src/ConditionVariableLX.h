@@ -11,8 +11,8 @@ public:
     // Leaves the caller's lock for the wait and holds it again afterwards, in every case. True when notified, false
     // when the time ran out. A time-out of 0 is an internal error.
     bool TimedWait(CCriticalSectionLock& callersLock, std::uint32_t timeout);
-    // Neither needs the caller's lock.
-    void NotifyOne();
+    // Neither needs the caller's lock. False when nobody was waiting.
+    bool NotifyOne();
     void NotifyAll();
 
 private:

@@ -27,17 +27,16 @@ void CTaskSchedule::AddTimed(CThreadPoolTaskHandle* handle)
     insertAfter(timed, position, handle);
 }
 
-int CTaskSchedule::PromoteDueTasks(std::int64_t now)
+void CTaskSchedule::PromoteDueTasks(std::int64_t now)
 {
-    int count = 0;
-    for (CThreadPoolTaskHandle* previous = nullptr; !timed.IsEmpty() && timed.Head()->DueTime() <= now; ++count) {
+    CThreadPoolTaskHandle* previous = nullptr;
+    while (!timed.IsEmpty() && timed.Head()->DueTime() <= now) {
         const CPtr<CThreadPoolTaskHandle> handle = CTaskList::Remove(timed.Head());
         const std::int64_t time = handle->DueTime();
         insertAfter(due, previous != nullptr && previous->DueTime() == time ? previous : findLastDueAt(time), handle);
         latestDueTime = std::max(latestDueTime, time);
         previous = handle;
     }
-    return count;
 }
 
 // Only a task that was queued when its time had come already can have such a predecessor.

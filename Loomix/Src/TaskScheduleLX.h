@@ -16,8 +16,8 @@ public:
 
     void AddReady(CThreadPoolTaskHandle* handle) { immediate.AddLast(handle); }
     void AddTimed(CThreadPoolTaskHandle* handle);
-    // Makes the tasks whose time has come ready and returns their number.
-    int PromoteDueTasks(std::int64_t now);
+    // Makes the tasks whose time has come ready.
+    void PromoteDueTasks(std::int64_t now);
     // The first ready task, passing over those whose previous run is still going on. Null when there is none.
     CPtr<CThreadPoolTaskHandle> TakeNext();
     // The timed tasks, then the ready ones.

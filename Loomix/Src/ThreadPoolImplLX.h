@@ -52,6 +52,8 @@ private:
     // The one thread that wakes for the next due time, and the task it wakes for. Only compared, never followed.
     const CPoolThread* timedWaiter = nullptr;
     const CThreadPoolTaskHandle* awaitedTask = nullptr;
+    // A thread has been notified of work and has not looked at the queue yet.
+    bool isThreadWaking = false;
     CThreadList startingThreads;
     CThreadList runningThreads;
     CThreadList finishedThreads;
@@ -67,6 +69,8 @@ private:
     void insertReadyTask(CThreadPoolTaskHandle& handle);
     void insertTimedTask(CThreadPoolTaskHandle& handle, std::int64_t time);
     CPtr<CThreadPoolTaskHandle> takeTask(std::int64_t now);
+    void wakeThread();
+    bool sleep(CCriticalSectionLock& lock, std::uint32_t timeout);
     bool waitForWork(CCriticalSectionLock& lock, const CPoolThread* thread, std::int64_t now);
 
     void addThread(CCriticalSectionLock& lock);

@@ -82,7 +82,7 @@ void CThreadPoolImpl::insertReadyTask(CThreadPoolTaskHandle& handle)
     handle.MarkQueued(0);
     handle.NotifyWaiters();
     schedule.AddReady(&handle);
-    synchronization.WorkAvailable.NotifyOne();
+    wakeThread();
     if (schedule.ReadyCount() < params.GrowQueueLength) {
         lastShortTime = GetCurrentTicks();
     }
@@ -129,18 +129,33 @@ bool CThreadPoolImpl::GetNextTask(CPoolThread* thread, CPtr<CThreadPoolTaskHandl
 
 CPtr<CThreadPoolTaskHandle> CThreadPoolImpl::takeTask(std::int64_t now)
 {
-    for (int count = schedule.PromoteDueTasks(now); count > 0; --count) {
-        synchronization.WorkAvailable.NotifyOne();
-    }
+    schedule.PromoteDueTasks(now);
     if (schedule.ReadyCount() - 1 < params.GrowQueueLength) {
         lastShortTime = now;
     }
     CPtr<CThreadPoolTaskHandle> task = schedule.TakeNext();
-    if (task != nullptr && timedWaiter == nullptr && schedule.TimedHead() != nullptr) {
-        // This thread will be busy, so another one must watch the time.
-        synchronization.WorkAvailable.NotifyOne();
+    // This thread will be busy, so another one must take the next task or watch the time.
+    if (task != nullptr && (schedule.ReadyCount() > 0 || (timedWaiter == nullptr && schedule.TimedHead() != nullptr))) {
+        wakeThread();
     }
     return task;
+}
+
+// Waking costs more than a short task, so only one thread is woken at a time. It wakes the next if work is left.
+void CThreadPoolImpl::wakeThread()
+{
+    if (!isThreadWaking) {
+        isThreadWaking = synchronization.WorkAvailable.NotifyOne();
+    }
+}
+
+bool CThreadPoolImpl::sleep(CCriticalSectionLock& lock, std::uint32_t timeout)
+{
+    const bool isNotified = synchronization.WorkAvailable.TimedWait(lock, timeout);
+    if (isNotified) {
+        isThreadWaking = false;
+    }
+    return isNotified;
 }
 
 // False when the thread has had nothing to do, not even the time to watch, for the whole idle time-out.
@@ -148,12 +163,12 @@ bool CThreadPoolImpl::waitForWork(CCriticalSectionLock& lock, const CPoolThread*
 {
     const CThreadPoolTaskHandle* head = schedule.TimedHead();
     if (head == nullptr || (timedWaiter != nullptr && awaitedTask == head && state != Draining)) {
-        return synchronization.WorkAvailable.TimedWait(lock, params.IdleTimeout);
+        return sleep(lock, params.IdleTimeout);
     }
     timedWaiter = thread;
     awaitedTask = head;
     const auto timeout = std::min<std::int64_t>({head->DueTime() - now, params.IdleTimeout, InfiniteTimeout - 1});
-    synchronization.WorkAvailable.TimedWait(lock, static_cast<std::uint32_t>(timeout));
+    sleep(lock, static_cast<std::uint32_t>(timeout));
     if (timedWaiter == thread) {
         timedWaiter = nullptr;
     }

@@ -76,6 +76,24 @@ TEST_F(ThreadPool, ATimedTaskRunsAtItsTimeWhateverTheOtherThreadsDo)
     EXPECT_EQ(StateAfterWait(timed), Idle);
 }
 
+TEST_F(ThreadPool, ABurstOfTasksWakesEveryThread)
+{
+    const CNewThreads threads;
+    start({.MinThreadsCount = 4, .MaxThreadsCount = 4});
+    for (const bool isTimed : {false, true}) {
+        const CPtr<CGate> gates[] = {New<CGate>(), New<CGate>(), New<CGate>(), New<CGate>()};
+        EXPECT_TRUE(threads.FallAsleep());
+        const std::int64_t time = pool->GetCurrentTicks() + 5;
+        for (const CPtr<CGate>& gate : gates) {
+            isTimed ? pool->AddTaskAt(gate, time) : pool->AddTask(gate);
+        }
+        EXPECT_TRUE(Eventually([&] { return std::ranges::all_of(gates, [](auto& gate) { return gate->Runs == 1; }); }));
+        for (const CPtr<CGate>& gate : gates) {
+            gate->Open.Set();
+        }
+    }
+}
+
 TEST_F(ThreadPool, GrowsWhileTheQueueStaysLongAndShrinksWhenIdle)
 {
     const CNewThreads threads;

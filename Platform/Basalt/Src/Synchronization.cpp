@@ -1,14 +1,30 @@
 #include <Basalt/Synchronization.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace Bsl {
 
-using std::chrono::milliseconds;
+using namespace std::chrono;
+
+namespace {
+
+timespec deadlineAfter(std::uint32_t timeout)
+{
+    const nanoseconds time = steady_clock::now().time_since_epoch() + milliseconds(timeout);
+    return {duration_cast<seconds>(time).count(), (time % 1s).count()};
+}
+
+} // namespace
 
 std::uint64_t GetTickCount64() noexcept
 {
-    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 std::uint32_t GetTickCount() noexcept
@@ -18,26 +34,32 @@ std::uint32_t GetTickCount() noexcept
 
 void CEvent::Set() noexcept
 {
-    const std::lock_guard lock(mutex);
-    isSet = true;
-    changed.notify_all();
+    // Waking needs only the word's address, so it does no harm if the event is gone by then.
+    if (state.exchange(TState::Set) == TState::ClearWithSleepers) {
+        syscall(SYS_futex, &state, FUTEX_WAKE_PRIVATE, INT_MAX);
+    }
 }
 
 void CEvent::Reset() noexcept
 {
-    const std::lock_guard lock(mutex);
-    isSet = false;
+    TState expected = TState::Set;
+    state.compare_exchange_strong(expected, TState::Clear);
 }
 
 bool CEvent::Wait(std::uint32_t timeout) const noexcept
 {
-    const auto hasHappened = [this] { return isSet; };
-    std::unique_lock lock(mutex);
-    if (timeout != InfiniteTimeout) {
-        return changed.wait_for(lock, milliseconds(timeout), hasHappened);
+    const timespec deadline = timeout == InfiniteTimeout ? timespec{} : deadlineAfter(timeout);
+    for (;;) {
+        TState seen = TState::Clear;
+        if (!state.compare_exchange_strong(seen, TState::ClearWithSleepers) && seen == TState::Set) {
+            return true;
+        }
+        const long result = syscall(SYS_futex, &state, FUTEX_WAIT_BITSET_PRIVATE, TState::ClearWithSleepers,
+            timeout == InfiniteTimeout ? nullptr : &deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (result != 0 && errno == ETIMEDOUT) {
+            return false;
+        }
     }
-    changed.wait(lock, hasHappened);
-    return true;
 }
 
 } // namespace Bsl

@@ -2,7 +2,7 @@
 
 #include <Basalt/Export.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -32,7 +32,7 @@ private:
     CCriticalSectionLock& lock;
 };
 
-// A manual-reset event for any number of threads: once set, it lets every waiter through until it is reset.
+// A manual-reset event for any number of threads: a waiter gets through when it finds the event set.
 // A thread whose Wait has returned true may destroy the event, even if the Set that woke it has yet to return.
 class BSL_EXPORT CEvent {
 public:
@@ -42,9 +42,10 @@ public:
     bool Wait(std::uint32_t timeout = InfiniteTimeout) const noexcept;
 
 private:
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    bool isSet = false;
+    // The word that waiters sleep on.
+    enum class TState : std::uint32_t { Clear, ClearWithSleepers, Set };
+
+    mutable std::atomic<TState> state = TState::Clear;
 };
 
 } // namespace Bsl
