@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Validity.h"
+
+#include <Folion/Statistical/ProbabilityDistribution.h>
+
+namespace Folion {
+
+// The normal density with independent coordinates: the mean, the reciprocal of each coordinate's variance and the
+// logarithm of the constant factor.
+class CNaiveGaussianDistribution : public IProbabilityDistribution {
+public:
+    // Empty, for loading.
+    CNaiveGaussianDistribution() = default;
+
+    double CalcLogProbability(const float* point, int size) const override { return calc(point, size); }
+    double CalcLogProbability(const double* point, int size) const override { return calc(point, size); }
+    int GetDimension() const override { return mean.Size(); }
+
+    void Serialize(CArchive& archive) override;
+
+protected:
+    void DoStore(CXMLElement& element) const override;
+    void DoLoad(const CXMLElement& element) override;
+
+private:
+    CFloatVector mean;
+    CFloatVector invertedDispersions;
+    double logNormalization = 0;
+
+    CFault findFault() const;
+    template<class T>
+    double calc(const T* point, int size) const;
+};
+
+} // namespace Folion
