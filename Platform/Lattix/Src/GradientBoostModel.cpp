@@ -1,6 +1,7 @@
 #include <Lattix/GradientBoostModel.h>
 
 #include <optional>
+#include <ranges>
 #include <vector>
 
 namespace Lattix {
@@ -60,7 +61,8 @@ public:
     CGradientBoostModel() = default;
     explicit CGradientBoostModel(const CArray<CGradientBoostTree>& trees);
 
-    double Predict(const CFloatVector& data) const override;
+    using IRegressionModel::Predict;
+    double Predict(std::span<const float> data) const override;
     void CalcFeatureStatistics(int featuresCount, CArray<int>& counts) const override;
     void ReorderForPrediction() override;
     int GetTreesCount() const override { return trees.Size(); }
@@ -85,14 +87,14 @@ CGradientBoostModel::CGradientBoostModel(const CArray<CGradientBoostTree>& trees
     }
 }
 
-double CGradientBoostModel::Predict(const CFloatVector& data) const
+double CGradientBoostModel::Predict(std::span<const float> data) const
 {
     double sum = 0;
     for (const CGradientBoostTree& tree : trees) {
         const CGradientBoostNode* nodes = tree.GetPtr();
         const CGradientBoostNode* node = nodes;
         while (!node->IsLeaf()) {
-            RequireIndex(node->FeatureIndex, data.Size());
+            RequireIndex(node->FeatureIndex, static_cast<int>(data.size()));
             node = nodes + (data[node->FeatureIndex] <= node->Value ? node->Left : node->Right);
         }
         sum += node->Value;
@@ -125,6 +127,10 @@ void CGradientBoostModel::ReorderForPrediction()
             if (!tree[old].IsLeaf()) {
                 pending.insert(pending.end(), {tree[old].Right, tree[old].Left});
             }
+        }
+        // A tree in order stays untouched, so that a model that others read may be asked again.
+        if (std::ranges::equal(order, std::views::iota(0, tree.Size()))) {
+            continue;
         }
         std::vector<int> newIndex(order.size());
         for (std::size_t index = 0; index < order.size(); ++index) {

@@ -124,7 +124,8 @@ TEST(GradientBoostModel, AMalformedTreeIsRefusedWhenMadeAndWhenRead)
         {"child is the root", {branch(0, 0, 0, 1), leaf(1)}},
         {"reached twice", {branch(0, 0, 1, 1), leaf(1)}},
         {"cycle", {leaf(0), branch(0, 0, 2, 3), branch(0, 0, 1, 3), leaf(1)}},
-        {"cycle below the root", {branch(0, 0, 1, 2), branch(0, 0, 3, 4), leaf(1), branch(0, 0, 1, 5), leaf(2), leaf(3)}},
+        {"cycle below the root",
+            {branch(0, 0, 1, 2), branch(0, 0, 3, 4), leaf(1), branch(0, 0, 1, 5), leaf(2), leaf(3)}},
         {"unreachable", {branch(0, 0, 1, 2), leaf(1), leaf(2), leaf(3)}},
         {"leaf with children", {{-1, 0, 1, 2}, leaf(1), leaf(2)}},
     };
@@ -134,8 +135,11 @@ TEST(GradientBoostModel, AMalformedTreeIsRefusedWhenMadeAndWhenRead)
         EXPECT_ERROR(BadArchive, modelFromBytes(CBytes().Small(0).Int(1).Raw(treeBytes(nodes).Get())));
     }
 
-    const std::string valid = CBytes().Small(0).Int(2).Raw(treeBytes({leaf(1)}).Get())
-        .Raw(treeBytes({branch(1, 0.5, 1, 2), leaf(2), leaf(3)}).Get());
+    const std::string valid = CBytes()
+                                  .Small(0)
+                                  .Int(2)
+                                  .Raw(treeBytes({leaf(1)}).Get())
+                                  .Raw(treeBytes({branch(1, 0.5, 1, 2), leaf(2), leaf(3)}).Get());
     EXPECT_EQ(CheckCast<IRegressionModel>(modelFromBytes(valid))->Predict(CFloatVector{0, 0.5}), 3);
     EXPECT_ERROR(BadArchive, modelFromBytes(CBytes().Small(1).Int(0)));
     EXPECT_ERROR(BadArchive, modelFromBytes(CBytes().Small(0).Int(1).Int(1000).Int(0)));
@@ -144,7 +148,8 @@ TEST(GradientBoostModel, AMalformedTreeIsRefusedWhenMadeAndWhenRead)
 namespace {
 
 struct CConstantModel : IRegressionModel {
-    double Predict(const CFloatVector&) const override { return 5; }
+    using IRegressionModel::Predict;
+    double Predict(std::span<const float>) const override { return 5; }
 };
 
 struct COtherModel : CConstantModel {};
@@ -161,7 +166,7 @@ TEST(ModelRegistry, MakesModelsByName)
     {
         const auto registration = RegisterModel<CConstantModel>("Constant");
         EXPECT_EQ(GetModelName(unnamed.Ptr()), "Constant");
-        EXPECT_EQ(CheckCast<IRegressionModel>(CreateModel("Constant"))->Predict({}), 5);
+        EXPECT_EQ(CheckCast<IRegressionModel>(CreateModel("Constant"))->Predict(CFloatVector()), 5);
         EXPECT_INTERNAL_ERROR(RegisterModel<CConstantModel>("Other"));
         EXPECT_INTERNAL_ERROR(RegisterModel<COtherModel>("Constant"));
     }

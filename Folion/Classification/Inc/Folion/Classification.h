@@ -10,5 +10,7 @@
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
 #include <Folion/Statistical/KernelFunction.h>
+#include <Folion/Statistical/RegressionTreeNode.h>
+#include <Folion/Statistical/Regressor.h>
 #include <Folion/Statistical/TwoClassesClassifier.h>
 #include <Image/Services.h>

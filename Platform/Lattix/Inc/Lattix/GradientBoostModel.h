@@ -23,7 +23,8 @@ struct BSL_EXPORT IGradientBoostRegressionModel : IRegressionModel {
     // Adds, for each feature below featuresCount, the number of nodes that branch on it to its entry of the counts,
     // which must hold featuresCount entries.
     virtual void CalcFeatureStatistics(int featuresCount, Bsl::CArray<int>& counts) const = 0;
-    // Lays each tree out so that a walk from the root moves forward in memory. Predictions do not change.
+    // Lays each tree out so that a walk from the root moves forward in memory. Predictions do not change, and a
+    // model in that order already is not written to.
     virtual void ReorderForPrediction() = 0;
 
     virtual int GetTreesCount() const = 0;

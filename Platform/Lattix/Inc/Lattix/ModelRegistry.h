@@ -2,6 +2,7 @@
 
 #include <Lattix/FloatVector.h>
 
+#include <span>
 #include <string>
 
 // The traditional models of the engine, made by registered name so that a model file can name the class of each.
@@ -12,7 +13,8 @@ struct BSL_EXPORT IModel : virtual Bsl::IObject {};
 
 // A model that predicts one value from a dense vector of features.
 struct BSL_EXPORT IRegressionModel : IModel {
-    virtual double Predict(const CFloatVector& data) const = 0;
+    virtual double Predict(std::span<const float> data) const = 0;
+    double Predict(const CFloatVector& data) const { return Predict(std::span(data.begin(), data.end())); }
 };
 
 // A new model of the class registered under the name; null for a name that no class has.
