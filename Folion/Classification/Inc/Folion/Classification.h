@@ -10,5 +10,6 @@
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
+#include <Folion/Statistical/KernelFunction.h>
 #include <Folion/Statistical/TwoClassesClassifier.h>
 #include <Image/Services.h>
