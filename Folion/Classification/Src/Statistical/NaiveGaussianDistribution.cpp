@@ -1,6 +1,8 @@
 #include "DistributionForms.h"
 #include "NaiveGaussianDistribution.h"
 
+#include <cmath>
+
 namespace Folion {
 
 namespace {
@@ -13,6 +15,23 @@ constexpr int CurrentVersion = 0;
 constexpr std::wstring_view DispersionsName = L"InvertedDisperions";
 
 } // namespace
+
+CNaiveGaussianDistribution::CNaiveGaussianDistribution(const Lattix::CClusterCenter& center) :
+    mean(center.Mean.Size(), center.Mean.GetPtr())
+{
+    const Lattix::CFloatVector& dispersions = center.Disp;
+    const int dimension = dispersions.Size();
+    Require(dimension == mean.Size(), "a cluster centre has {} dispersions for a mean of {}", dimension, mean.Size());
+    invertedDispersions = CFloatVector(dimension);
+    double* inverted = invertedDispersions.CopyOnWrite();
+    logNormalization = dimension * (std::log(6.283185307179586) * -0.5);
+    for (int i = 0; i < dimension; ++i) {
+        const float dispersion = dispersions[i];
+        inverted[i] = 1.0 / dispersion;
+        Require(dispersion > 0, "the dispersion {} of the coordinate {} is not above 0", dispersion, i);
+        logNormalization -= 0.5 * static_cast<double>(std::log(dispersion));
+    }
+}
 
 CFault CNaiveGaussianDistribution::findFault() const
 {

@@ -3,6 +3,7 @@
 #include "Validity.h"
 
 #include <Folion/Statistical/ProbabilityDistribution.h>
+#include <Lattix/ClusterCentre.h>
 
 namespace Folion {
 
@@ -12,6 +13,9 @@ class CNaiveGaussianDistribution : public IProbabilityDistribution {
 public:
     // Empty, for loading.
     CNaiveGaussianDistribution() = default;
+    // The normal density of a trained cluster. An empty mean, a dispersion of another size than the mean and a
+    // dispersion that is not above 0 are internal errors.
+    explicit CNaiveGaussianDistribution(const Lattix::CClusterCenter& center);
 
     double CalcLogProbability(const float* point, int size) const override { return calc(point, size); }
     double CalcLogProbability(const double* point, int size) const override { return calc(point, size); }
