@@ -29,6 +29,7 @@ public:
     // file or archive error and is tried again at the next request; an unknown model is an internal error.
     const IClassifier* GetClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
+    const IRegressor* GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const;
 
 private:
     IMemoryManager* const memoryManager;
