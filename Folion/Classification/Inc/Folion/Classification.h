@@ -7,6 +7,7 @@
 #include <Folion/Core/MathEngineOwner.h>
 #include <Folion/Core/Messages.h>
 #include <Folion/Core/XmlSerializable.h>
+#include <Folion/Features/FeaturesCalculator.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
