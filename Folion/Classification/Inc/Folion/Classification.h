@@ -11,6 +11,8 @@
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
+#include <Folion/Statistical/ClusterBasedClassifier.h>
+#include <Folion/Statistical/ClusterBasedClassifierParts.h>
 #include <Folion/Statistical/KernelFunction.h>
 #include <Folion/Statistical/TwoClassesClassifier.h>
 #include <Image/Services.h>
