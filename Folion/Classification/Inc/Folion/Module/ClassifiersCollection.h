@@ -1,6 +1,8 @@
 #pragma once
 
 #include <Folion/Core/Classifier.h>
+#include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/Statistical/Regressor.h>
 
 namespace Folion {
 
@@ -26,6 +28,16 @@ public:
     void Add(IClassifier* model);
     const CArray<CPtr<IClassifier>>& GetClassifiers() const { return classifiers; }
     CArray<CPtr<IClassifier>>& GetClassifiersRW() { return classifiers; }
+
+    const CImageClassifier* GetRleImageClassifier(const CUnicodeString& name) const;
+    void Add(CImageClassifier* model);
+    const CPointerArray<CImageClassifier>& GetRleImageClassifiers() const { return imageClassifiers; }
+    CPointerArray<CImageClassifier>& GetRleImageClassifiersRW() { return imageClassifiers; }
+
+    const IRegressor* GetRegressor(const CUnicodeString& name) const;
+    void Add(IRegressor* model);
+    const CArray<CPtr<IRegressor>>& GetRegressors() const { return regressors; }
+    CArray<CPtr<IRegressor>>& GetRegressorsRW() { return regressors; }
 
     // These act on the first model of the name, searching the kinds in the order above, and give false when there is
     // none.
@@ -62,6 +74,8 @@ private:
     class CModelWrapper;
 
     CArray<CPtr<IClassifier>> classifiers;
+    CPointerArray<CImageClassifier> imageClassifiers;
+    CArray<CPtr<IRegressor>> regressors;
 
     template<class Visitor>
     static void forEachKind(Visitor visit);
