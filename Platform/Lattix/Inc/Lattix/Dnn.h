@@ -60,6 +60,11 @@ public:
     // The name, then the inputs.
     void Serialize(Bsl::CArchive& archive) override;
 
+    // Passes gradients of the outputs of the last run back to gradients of its inputs, for a layer that can. The
+    // library does not train; this serves layers whose derivatives are part of their contract.
+    void RunBackward(
+        const Bsl::CArray<Bsl::CPtr<CDnnBlob>>& outputDiffs, const Bsl::CArray<Bsl::CPtr<CDnnBlob>>& inputDiffs);
+
 protected:
     // Set by the network before Reshape and RunOnce, one per input.
     Bsl::CArray<CBlobDesc> inputDescs;
@@ -67,12 +72,15 @@ protected:
     // Reshape fills the descriptions, one per output. The network makes the blobs, unless Reshape set one itself.
     Bsl::CArray<CBlobDesc> outputDescs;
     Bsl::CArray<Bsl::CPtr<CDnnBlob>> outputBlobs;
+    // Set by RunBackward, one per output and one per input.
+    Bsl::CArray<Bsl::CPtr<CDnnBlob>> outputDiffBlobs;
+    Bsl::CArray<Bsl::CPtr<CDnnBlob>> inputDiffBlobs;
 
     // Works out the output descriptions from the input ones. Every check of shapes and parameters belongs here.
     virtual void Reshape() = 0;
     // Computes the outputs from the inputs.
     virtual void RunOnce() = 0;
-    // Passes gradients back; the library does not train, so a layer may do nothing.
+    // Computes the input gradients from the output gradients; most layers do nothing.
     virtual void BackwardOnce() {}
 
     // At least one input, and every input connected.
@@ -132,6 +140,9 @@ template<class T>
     const auto create = [](IMathEngine& engine) -> Bsl::CPtr<CBaseLayer> { return Bsl::New<T>(engine); };
     return CLayerClassRegistration(name, secondName, typeid(T), create);
 }
+
+// A text of the settings that is not what its parameter needs.
+inline constexpr Bsl::CError ERR_INVALID_STRING_VALUE{L"ERR_INVALID_STRING_VALUE"};
 
 // Parameters of layers given outside the network's archive, each known by three keys: the layer's name, a group and
 // the parameter's name. Keys are compared exactly.

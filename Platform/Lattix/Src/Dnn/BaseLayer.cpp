@@ -85,6 +85,13 @@ void CBaseLayer::CheckSingleInput() const
     Require(GetInputCount() == 1, "the layer \"{}\" has {} inputs, not one", name, GetInputCount());
 }
 
+void CBaseLayer::RunBackward(const CArray<CPtr<CDnnBlob>>& outputDiffs, const CArray<CPtr<CDnnBlob>>& inputDiffs)
+{
+    outputDiffBlobs = outputDiffs;
+    inputDiffBlobs = inputDiffs;
+    BackwardOnce();
+}
+
 void CBaseLayer::ForceReshape()
 {
     if (dnn != nullptr) {
