@@ -7,7 +7,9 @@
 #include <Folion/Core/MathEngineOwner.h>
 #include <Folion/Core/Messages.h>
 #include <Folion/Core/XmlSerializable.h>
+#include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
+#include <Folion/Statistical/KernelFunction.h>
 #include <Folion/Statistical/TwoClassesClassifier.h>
 #include <Image/Services.h>

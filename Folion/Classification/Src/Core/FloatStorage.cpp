@@ -61,7 +61,7 @@ bool LoadMatrix(const CXMLElement& element, CFloatMatrix& matrix)
             return false;
         }
     }
-    if (rows.IsEmpty()) {
+    if (rows.IsEmpty() || rows.First().IsEmpty()) {
         return false;
     }
     matrix = CFloatMatrix(rows.Size(), rows.First().Size());

@@ -7,6 +7,7 @@ template<class Visitor>
 void CClassifiersCollection::forEachKind(Visitor visit)
 {
     visit(&CClassifiersCollection::classifiers);
+    visit(&CClassifiersCollection::imageClassifiers);
 }
 
 // One stored model of any kind. It is valid only until its array changes.
@@ -48,6 +49,16 @@ const IClassifier* CClassifiersCollection::GetClassifier(const CUnicodeString& n
 void CClassifiersCollection::Add(IClassifier* model)
 {
     AddModel(classifiers, model);
+}
+
+const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUnicodeString& name) const
+{
+    return GetModel(imageClassifiers, name);
+}
+
+void CClassifiersCollection::Add(CImageClassifier* model)
+{
+    AddModel(imageClassifiers, model);
 }
 
 CPtr<CClassifiersCollection::IClassifierWrapper> CClassifiersCollection::findClassifierRW(const CUnicodeString& name)

@@ -58,4 +58,10 @@ const IClassifier* CClassifiersManager::GetClassifier(
     return loadClassifiersCollection(collection)->GetClassifier(name);
 }
 
+const CImageClassifier* CClassifiersManager::GetRleImageClassifier(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetRleImageClassifier(name);
+}
+
 } // namespace Folion

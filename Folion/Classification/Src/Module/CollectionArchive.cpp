@@ -1,3 +1,4 @@
+#include "Cnn/ConvolutionalNeuralNetwork.h"
 #include "ModelArrays.h"
 
 #include <Basalt/FileSystem.h>
@@ -22,6 +23,27 @@ void serializeAbsentKind(CArchive& archive, int integersCount = 2)
     }
 }
 
+// The image classifiers of versions 3 and 4, in the old record, go to the end of the array.
+void readOldImageClassifiers(CArchive& archive, CPointerArray<CImageClassifier>& imageClassifiers)
+{
+    CPointerArray<CImageClassifier> oldClassifiers;
+    const int count = archive.ReadCount(sizeof(int));
+    for (int expected = 0;; ++expected) {
+        const int index = archive.Read<int>();
+        archive.Check(index == expected, "the array index {} stands where {} is expected", index, expected);
+        if (index == count) {
+            break;
+        }
+        std::unique_ptr<CImageClassifier> slot;
+        SerializeCnnImageClassifier(slot, archive);
+        oldClassifiers.Add(std::move(slot));
+    }
+    imageClassifiers.Grow(imageClassifiers.Size() + oldClassifiers.Size());
+    while (!oldClassifiers.IsEmpty()) {
+        imageClassifiers.Add(oldClassifiers.DetachAt(0));
+    }
+}
+
 } // namespace
 
 // The kinds follow each other in the order in which they were added to the format.
@@ -36,10 +58,10 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         serializeAbsentKind(archive); // plate models
     }
     if (version == 3 || version == 4) {
-        serializeAbsentKind(archive); // old image classifiers
+        readOldImageClassifiers(archive, imageClassifiers);
     }
     if (version >= 5) {
-        serializeAbsentKind(archive); // image classifiers
+        archive.Serialize(imageClassifiers);
     }
     if (version >= 6) {
         serializeAbsentKind(archive); // image-to-image classifiers

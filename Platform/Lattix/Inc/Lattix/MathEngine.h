@@ -56,6 +56,15 @@ struct BSL_EXPORT IMathEngine {
     // result = first + *factor x second
     virtual void VectorMultiplyAndAdd(
         CFloatHandle first, CFloatHandle second, CFloatHandle result, int count, CFloatHandle factor) = 0;
+
+    // For each of batchSize items laid one after another: result (firstHeight x secondWidth) = first (firstHeight x
+    // firstWidth) x second (firstWidth x secondWidth), all row by row. resultBufferSize is the result's whole size.
+    virtual void MultiplyMatrixByMatrix(int batchSize, CFloatHandle first, int firstHeight, int firstWidth,
+        CFloatHandle second, int secondWidth, CFloatHandle result, int resultBufferSize) = 0;
+    // result[r] = ln sum over j of exp(matrix[r][j]) for each row of a height x width matrix; resultSize is at least
+    // the height. A row of -infinity alone gives -infinity.
+    virtual void MatrixLogSumExpByRows(
+        CFloatHandle matrix, int height, int width, CFloatHandle result, int resultSize) = 0;
 };
 
 // Owns a buffer of an engine. Its values are not set.

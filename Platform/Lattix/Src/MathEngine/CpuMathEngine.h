@@ -28,6 +28,11 @@ public:
     void VectorMultiply(CFloatHandle first, CFloatHandle result, int count, CFloatHandle factor) override;
     void VectorMultiplyAndAdd(
         CFloatHandle first, CFloatHandle second, CFloatHandle result, int count, CFloatHandle factor) override;
+
+    void MultiplyMatrixByMatrix(int batchSize, CFloatHandle first, int firstHeight, int firstWidth, CFloatHandle second,
+        int secondWidth, CFloatHandle result, int resultBufferSize) override;
+    void MatrixLogSumExpByRows(
+        CFloatHandle matrix, int height, int width, CFloatHandle result, int resultSize) override;
 };
 
 } // namespace Lattix

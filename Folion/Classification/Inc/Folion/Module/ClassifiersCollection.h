@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Folion/Core/Classifier.h>
+#include <Folion/ImageModels/ImageClassifier.h>
 
 namespace Folion {
 
@@ -26,6 +27,11 @@ public:
     void Add(IClassifier* model);
     const CArray<CPtr<IClassifier>>& GetClassifiers() const { return classifiers; }
     CArray<CPtr<IClassifier>>& GetClassifiersRW() { return classifiers; }
+
+    const CImageClassifier* GetRleImageClassifier(const CUnicodeString& name) const;
+    void Add(CImageClassifier* model);
+    const CPointerArray<CImageClassifier>& GetRleImageClassifiers() const { return imageClassifiers; }
+    CPointerArray<CImageClassifier>& GetRleImageClassifiersRW() { return imageClassifiers; }
 
     // These act on the first model of the name, searching the kinds in the order above, and give false when there is
     // none.
@@ -62,6 +68,7 @@ private:
     class CModelWrapper;
 
     CArray<CPtr<IClassifier>> classifiers;
+    CPointerArray<CImageClassifier> imageClassifiers;
 
     template<class Visitor>
     static void forEachKind(Visitor visit);

@@ -1,0 +1,77 @@
+#include "CnnAveragePoolingSubsamplingLayer.h"
+#include "FloatArrays.h"
+#include "SetupSwitches.h"
+
+namespace Folion::CNN {
+
+namespace {
+
+const auto registration = RegisterClass<CAveragePoolingSubsamplingLayer>(L"Folion.CNN.AveragePoolingSubsamplingLayer");
+
+} // namespace
+
+CAveragePoolingSubsamplingLayer::CAveragePoolingSubsamplingLayer() : isSseProhibited(IsSseProhibited()) {}
+
+void CAveragePoolingSubsamplingLayer::requireInput(const CMatrix3& input) const
+{
+    Require(IsValid(), {"CNNAveragePoolingSubsamplingLayer", 43, "the subsampling factor {} is not above 1"},
+        subsamplingFactor);
+    Require(input.Rows() % subsamplingFactor == 0,
+        {"CNNAveragePoolingSubsamplingLayer", 47, "{} rows do not divide by the subsampling factor {}"}, input.Rows(),
+        subsamplingFactor);
+    Require(input.Columns() % subsamplingFactor == 0,
+        {"CNNAveragePoolingSubsamplingLayer", 48, "{} columns do not divide by the subsampling factor {}"},
+        input.Columns(), subsamplingFactor);
+    Require(!output
+            || (output->Rows() * subsamplingFactor == input.Rows()
+                && output->Columns() * subsamplingFactor == input.Columns() && output->Channels() == input.Stride()),
+        "the input of {} x {} x {} values per cell differs from the first one", input.Rows(), input.Columns(),
+        input.Stride());
+}
+
+CMatrix3 CAveragePoolingSubsamplingLayer::Calculate(const CMatrix3& input)
+{
+    requireInput(input);
+    const int factor = subsamplingFactor;
+    if (!output) {
+        const CMemoryManagerSwitcher defaultAllocation(nullptr);
+        output.emplace(input.Rows() / factor, input.Columns() / factor, input.Stride(), !isSseProhibited);
+    }
+    float* values = output->GetPtrRW();
+    std::fill_n(values, output->ValuesCount(), 0.f);
+    const int stride = input.Stride();
+    for (int row = 0; row < output->Rows(); ++row) {
+        for (int column = 0; column < output->Columns(); ++column) {
+            float* cell = values + (row * output->Columns() + column) * output->Stride();
+            for (int a = 0; a < factor; ++a) {
+                for (int b = 0; b < factor; ++b) {
+                    AddFloatArrays(
+                        cell, input.Cell(factor * row + a, factor * column + b), stride, cell, isSseProhibited);
+                }
+            }
+        }
+    }
+    MultiplyFloatArray(
+        values, output->ValuesCount(), 1.f / static_cast<float>(factor) / static_cast<float>(factor), isSseProhibited);
+    return *output;
+}
+
+void CAveragePoolingSubsamplingLayer::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(0);
+    archive.Serialize(subsamplingFactor);
+    archive.Check(IsValid(), "the subsampling factor {} is not above 1", subsamplingFactor);
+}
+
+void CAveragePoolingSubsamplingLayer::DoStore(CXMLElement& element) const
+{
+    SetAttributeValue(element, L"SubsamplingFactor", subsamplingFactor);
+}
+
+void CAveragePoolingSubsamplingLayer::DoLoad(const CXMLElement& element)
+{
+    subsamplingFactor = RequireAttribute<int>(element, L"SubsamplingFactor");
+    CheckXml(IsValid(), "the subsampling factor {} is not above 1", subsamplingFactor);
+}
+
+} // namespace Folion::CNN

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "MatrixNd.h"
+
+namespace Folion::CNN {
+
+// The raw convolutions of a matrix with a set of kernels over the valid region, for one input size. Each kernel is
+// kept turned by 180 degrees, so that an output value is a sum of contiguous runs of input and kernel values.
+class CConvolutionsCalculator {
+public:
+    // The kernels are k x k x (input channels), all of one size and stride.
+    CConvolutionsCalculator(const CArray<CMatrix3>& kernels, int inputRows, int inputColumns, bool isSseProhibited);
+
+    // The result shares its values with the calculator until either writes.
+    CMatrix3 Calculate(const CMatrix3& input);
+
+private:
+    CArray<CMatrix3> alignedKernels;
+    int inputRows;
+    int inputColumns;
+    bool isSseProhibited;
+    CMatrix3 output;
+
+    float convolve(const CMatrix3& input, int row, int column, const CMatrix3& kernel) const;
+};
+
+} // namespace Folion::CNN

@@ -1,0 +1,106 @@
+#include "CnnInputLayer.h"
+#include "FloatArrays.h"
+#include "SetupSwitches.h"
+
+namespace Folion::CNN {
+
+void CInputLayer::CKernel::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(0);
+    archive.Serialize(Matrix, FreeTerm);
+    archive.Check(Matrix.IsSquare(), "a kernel of {} x {} is not square", Matrix.RowsCount(), Matrix.ColsCount());
+}
+
+CInputLayer::CInputLayer() : isSseProhibited(IsSseProhibited()) {}
+
+CInputLayer::CInputLayer(const CInputLayer& other) :
+    isSseProhibited(other.isSseProhibited), kernels(other.kernels), activationFunctionType(other.activationFunctionType)
+{}
+
+CInputLayer::~CInputLayer() = default;
+
+CFault CInputLayer::FindFault(bool needsKernels) const
+{
+    if (needsKernels && kernels.IsEmpty()) {
+        return "the input layer has no kernels";
+    }
+    for (const CKernel& kernel : kernels) {
+        const CFloatMatrix& first = kernels.First().Matrix;
+        if (!kernel.Matrix.IsSquare() || kernel.Matrix.RowsCount() != first.RowsCount()) {
+            return Format("the input layer has a kernel of {} x {} beside one of {} x {}",
+                {kernel.Matrix.RowsCount(), kernel.Matrix.ColsCount(), first.RowsCount(), first.ColsCount()});
+        }
+    }
+    return {};
+}
+
+CRleImageConvolutionsCalculator& CInputLayer::GetCalculator(CSize imageSize)
+{
+    if (calculator == nullptr) {
+        RequireValid(FindFault(true));
+        const CMemoryManagerSwitcher defaultAllocation(nullptr);
+        const int k = kernels.First().Matrix.RowsCount();
+        CMatrix3 matrix(k, k, kernels.Size(), !isSseProhibited);
+        float* values = matrix.GetPtrRW();
+        for (int cell = 0; cell < k * k; ++cell) {
+            for (int kernel = 0; kernel < kernels.Size(); ++kernel) {
+                values[cell * matrix.Stride() + kernel] = static_cast<float>(kernels[kernel].Matrix.GetPtr()[cell]);
+            }
+        }
+        calculator = std::make_unique<CRleImageConvolutionsCalculator>(matrix, imageSize, isSseProhibited);
+    }
+    return *calculator;
+}
+
+void CInputLayer::Finish(CMatrix3& convolutions)
+{
+    if (freeTerms.IsEmpty()) {
+        const CMemoryManagerSwitcher defaultAllocation(nullptr);
+        freeTerms.SetSize(convolutions.Stride());
+        for (int kernel = 0; kernel < kernels.Size(); ++kernel) {
+            freeTerms[kernel] = static_cast<float>(kernels[kernel].FreeTerm);
+        }
+    }
+    Require(freeTerms.Size() == convolutions.Stride(), {"CNNInputLayer", 236, "{} free terms meet {} values per cell"},
+        freeTerms.Size(), convolutions.Stride());
+    float* values = convolutions.GetPtrRW();
+    for (int cell = 0; cell < convolutions.CellsCount(); ++cell) {
+        float* at = values + cell * convolutions.Stride();
+        AddFloatArrays(at, freeTerms.GetPtr(), convolutions.Stride(), at, isSseProhibited);
+    }
+    ApplyActivationFunction(activationFunctionType, values, convolutions.ValuesCount(), values, isSseProhibited);
+}
+
+void CInputLayer::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(0);
+    archive.Serialize(kernels);
+    archive.SerializeSmallValue(activationFunctionType);
+    CheckValid(archive, FindFault(false));
+}
+
+void CInputLayer::Store(CXMLElement& element) const
+{
+    element.SetAttribute(L"ActivationFunctionType", ActivationFunctionText(activationFunctionType));
+    for (const CKernel& kernel : kernels) {
+        CXMLElement child = element.AppendChild(L"Kernel");
+        SetAttributeValue(child, L"FreeTerm", kernel.FreeTerm);
+        AppendMatrix(child, L"Matrix", kernel.Matrix);
+    }
+}
+
+std::unique_ptr<CInputLayer> CInputLayer::Load(const CXMLElement& element)
+{
+    auto layer = std::make_unique<CInputLayer>();
+    const CUnicodeString type = RequireAttribute<CUnicodeString>(element, L"ActivationFunctionType");
+    CheckXml(ActivationFunctionFromText(type, layer->activationFunctionType), "there is no activation function \"{}\"",
+        type);
+    for (const CXMLElement& child : element.Children()) {
+        const double freeTerm = RequireAttribute<double>(child, L"FreeTerm");
+        layer->kernels.Add({RequireMatrix(child, L"Matrix"), freeTerm});
+    }
+    CheckValidXml(layer->FindFault(true));
+    return layer;
+}
+
+} // namespace Folion::CNN

@@ -1,0 +1,310 @@
+#include <Folion/ImageModels/ImageClassifier.h>
+
+#include <ModelXml.h>
+
+namespace Folion {
+
+namespace {
+
+constexpr int CurrentVersion = 1;
+
+// Hands the body no more samples at a time than it takes. An empty batch still reaches it.
+template<class Batch, class Estimate>
+void estimateInBatches(const Batch& batch, int batchSize, CArray<CFloatVector>& probabilities, Estimate estimate)
+{
+    if (batchSize < 1 || batch.Size() <= batchSize) {
+        estimate(batch, probabilities);
+        return;
+    }
+    for (int first = 0; first < batch.Size(); first += batchSize) {
+        Batch part;
+        for (int index = first; index < std::min(first + batchSize, batch.Size()); ++index) {
+            if constexpr (std::is_same_v<Batch, CImageClassifier::CSamples>) {
+                part.Add(std::make_unique<CImageClassifier::CImages>(*batch[index]));
+            } else {
+                part.Add(batch[index]);
+            }
+        }
+        CArray<CFloatVector> partProbabilities;
+        estimate(part, partProbabilities);
+        probabilities.Append(partProbabilities);
+    }
+}
+
+} // namespace
+
+CImageClassifier::CImageClassifier() = default;
+
+CImageClassifier::CImageClassifier(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames,
+    const CClassificationTargets& targets, const IImagePreprocessor* preprocessor, IImageClassifierBody* body) :
+    name(name), basesNames(basesNames), targets(targets), preprocessor(preprocessor), body(body)
+{
+    Require(isValid(), {"ImageClassifier", 47, "an image classifier needs two targets and a valid body, not {} and {}"},
+        targets.Size(),
+        body == nullptr       ? "none"
+            : body->IsValid() ? "a valid one"
+                              : "an invalid one");
+}
+
+CImageClassifier::CImageClassifier(const CImageClassifier& other) = default;
+
+// The body goes before the preprocessor.
+CImageClassifier::~CImageClassifier()
+{
+    body = nullptr;
+}
+
+bool CImageClassifier::isValid() const
+{
+    return targets.Size() >= 2 && body != nullptr && body->IsValid();
+}
+
+void CImageClassifier::SetImagePreprocessor(const IImagePreprocessor* newPreprocessor)
+{
+    Require(preprocessor == nullptr, "the image classifier {} has a preprocessor already", name);
+    Require(newPreprocessor != nullptr, "the preprocessor is null");
+    preprocessor = newPreprocessor;
+}
+
+void CImageClassifier::SetBody(IImageClassifierBody* newBody)
+{
+    Require(newBody != nullptr, "the body is null");
+    body = newBody;
+}
+
+const IImageClassifierBody& CImageClassifier::requireBody() const
+{
+    Require(body != nullptr, "the image classifier {} has no body", name);
+    return *body;
+}
+
+int CImageClassifier::GetBatchSize() const
+{
+    return requireBody().GetBatchSize();
+}
+
+bool CImageClassifier::IsAnyTargetAssociatedWith(const CUnicodeString& id) const
+{
+    return targets.GetTargetIndexAssociatedWith(id) != NotFound;
+}
+
+CClassificationTarget CImageClassifier::GetTargetAssociatedWith(const CUnicodeString& id) const
+{
+    const int index = targets.GetTargetIndexAssociatedWith(id);
+    Require(index != NotFound, "no target of the image classifier {} takes the id \"{}\"", name, id);
+    return targets[index];
+}
+
+void CImageClassifier::EstimateProbabilitiesForBatch(
+    const CRleImages& images, CArray<CFloatVector>& probabilities) const
+{
+    probabilities.DeleteAll();
+    const auto* rlePreprocessor = dynamic_cast<const IImageToRleImageWithPaddingPreprocessor*>(preprocessor.Ptr());
+    CArray<CRleImageWithPadding> prepared;
+    prepared.SetBufferSize(images.Size());
+    for (const CRLEImage& image : images) {
+        prepared.Add(rlePreprocessor != nullptr ? rlePreprocessor->PreprocessRleImage(image, nullptr)
+                                                : CRleImageWithPadding(image));
+    }
+    const IImageClassifierBody& estimator = requireBody();
+    estimateInBatches(prepared, estimator.GetBatchSize(), probabilities,
+        [&](const auto& part, auto& result) { estimator.EstimateProbabilities(part, result); });
+}
+
+void CImageClassifier::EstimateProbabilitiesForBatch(const CImages& images, CArray<CFloatVector>& probabilities) const
+{
+    CSamples samples;
+    for (const CPtr<const Image::IImage>& image : images) {
+        samples.Add(std::make_unique<CImages>(CImages{image}));
+    }
+    EstimateProbabilitiesForBatch(samples, probabilities);
+}
+
+void CImageClassifier::EstimateProbabilitiesForBatch(const CSamples& samples, CArray<CFloatVector>& probabilities) const
+{
+    probabilities.DeleteAll();
+    Require(!samples.IsEmpty(), "the image classifier {} is given no samples", name);
+    CSamples prepared;
+    for (const auto& sample : samples) {
+        if (preprocessor == nullptr) {
+            prepared.Add(std::make_unique<CImages>(*sample));
+            continue;
+        }
+        CImages& images = *prepared.Add(std::make_unique<CImages>());
+        for (const CPtr<const Image::IImage>& image : *sample) {
+            images.Add(preprocessor->Preprocess(image, nullptr));
+        }
+    }
+    const IImageClassifierBody& estimator = requireBody();
+    estimateInBatches(prepared, estimator.GetBatchSize(), probabilities,
+        [&](const auto& part, auto& result) { estimator.EstimateProbabilities(part, result); });
+}
+
+void CImageClassifier::classify(const CArray<CFloatVector>& probabilities, CArray<CClassificationTarget>& result) const
+{
+    for (const CFloatVector& vector : probabilities) {
+        Require(vector.Size() == targets.Size(), "{} probabilities come for {} targets", vector.Size(), targets.Size());
+        int best = 0;
+        GetMax(vector, best);
+        result.Add(targets[best]);
+    }
+}
+
+void CImageClassifier::Classify(const CRleImages& images, CArray<CClassificationTarget>& result) const
+{
+    result.DeleteAll();
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(images, probabilities);
+    classify(probabilities, result);
+}
+
+void CImageClassifier::Classify(const CImages& images, CArray<CClassificationTarget>& result) const
+{
+    result.DeleteAll();
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(images, probabilities);
+    classify(probabilities, result);
+}
+
+void CImageClassifier::Classify(const CSamples& samples, CArray<CClassificationTarget>& result) const
+{
+    result.DeleteAll();
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(samples, probabilities);
+    classify(probabilities, result);
+}
+
+int CImageClassifier::findTarget(const CClassificationTarget& target) const
+{
+    const int index = targets.Find(target);
+    Require(index != NotFound, "the image classifier {} has no target \"{}\"", name, target.GetDescription());
+    return index;
+}
+
+void CImageClassifier::appendQualities(
+    const CArray<CFloatVector>& probabilities, int targetIndex, CArray<CQuality>& qualities) const
+{
+    for (const CFloatVector& vector : probabilities) {
+        Require(targetIndex < vector.Size(), "{} probabilities come for {} targets", vector.Size(), targets.Size());
+        qualities.Add(CQuality::FromProbability(vector[targetIndex]));
+    }
+}
+
+void CImageClassifier::appendQualities(const CArray<CFloatVector>& probabilities,
+    const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
+{
+    Require(sampleTargets.Size() >= probabilities.Size(), "{} targets come for {} samples", sampleTargets.Size(),
+        probabilities.Size());
+    for (int sample = 0; sample < probabilities.Size(); ++sample) {
+        appendQualities({probabilities[sample]}, findTarget(sampleTargets[sample]), qualities);
+    }
+}
+
+void CImageClassifier::EstimateProbabilityForBatch(
+    const CRleImages& images, const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
+{
+    qualities.DeleteAll();
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(images, probabilities);
+    appendQualities(probabilities, sampleTargets, qualities);
+}
+
+void CImageClassifier::EstimateProbabilityForBatch(
+    const CImages& images, const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
+{
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(images, probabilities);
+    appendQualities(probabilities, sampleTargets, qualities);
+}
+
+void CImageClassifier::EstimateProbabilityForBatch(
+    const CSamples& samples, const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
+{
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(samples, probabilities);
+    appendQualities(probabilities, sampleTargets, qualities);
+}
+
+void CImageClassifier::EstimateProbabilityForBatch(
+    const CRleImages& images, const CClassificationTarget& target, CArray<CQuality>& qualities) const
+{
+    qualities.DeleteAll();
+    const int index = findTarget(target);
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(images, probabilities);
+    appendQualities(probabilities, index, qualities);
+}
+
+void CImageClassifier::EstimateProbabilityForBatch(
+    const CImages& images, const CClassificationTarget& target, CArray<CQuality>& qualities) const
+{
+    const int index = findTarget(target);
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(images, probabilities);
+    appendQualities(probabilities, index, qualities);
+}
+
+void CImageClassifier::EstimateProbabilityForBatch(
+    const CSamples& samples, const CClassificationTarget& target, CArray<CQuality>& qualities) const
+{
+    const int index = findTarget(target);
+    CArray<CFloatVector> probabilities;
+    EstimateProbabilitiesForBatch(samples, probabilities);
+    appendQualities(probabilities, index, qualities);
+}
+
+CQuality CImageClassifier::EstimateProbability(
+    CPtr<const Image::IImage> image, const CClassificationTarget& target) const
+{
+    CSamples samples;
+    samples.Add(std::make_unique<CImages>(CImages{std::move(image)}));
+    CArray<CQuality> qualities;
+    EstimateProbabilityForBatch(samples, target, qualities);
+    Require(qualities.Size() == 1, "one image gives {} qualities", qualities.Size());
+    return qualities.First();
+}
+
+void CImageClassifier::Serialize(CArchive& archive)
+{
+    const int version = archive.SerializeAnyVersion(CurrentVersion);
+    archive.Check(version >= 0, "the version {} is negative", version);
+    archive.Serialize(name, basesNames, targets);
+    if (version >= 1) {
+        archive.Serialize(static_cast<CMap<CUnicodeString, CUnicodeString>&>(trainingParams));
+    }
+    archive.Serialize(preprocessor, body);
+    archive.Check(isValid(), "the image classifier {} has {} targets and {} body", name, targets.Size(),
+        body == nullptr ? "no" : "an invalid");
+}
+
+void CImageClassifier::Store(CXMLElement& element) const
+{
+    StoreVersion(element, CurrentVersion);
+    element.SetAttribute(L"Name", name);
+    CXMLElement bases = element.AppendChild(L"BasesNames");
+    StoreTexts(bases, L"BaseName", basesNames);
+    AppendRecords(element, L"Targets", L"Target", targets);
+    AppendRecord(element, L"TrainingParams", trainingParams);
+    if (preprocessor != nullptr) {
+        AppendRecord(element, L"ImagePreprocessor", *preprocessor);
+    }
+    AppendRecord(element, L"ClassifierBody", requireBody());
+}
+
+void CImageClassifier::Load(const CXMLElement& element)
+{
+    RequireVersion(element);
+    name = RequireAttribute<CUnicodeString>(element, L"Name");
+    LoadTexts(RequireChild(element, L"BasesNames"), L"BaseName", basesNames);
+    LoadRecords(RequireChild(element, L"Targets"), targets);
+    trainingParams.DeleteAll();
+    if (const CXMLElement child = element.GetChildByName(L"TrainingParams"); !child.IsNull()) {
+        trainingParams.Load(child);
+    }
+    if (const CXMLElement child = element.GetChildByName(L"ImagePreprocessor"); !child.IsNull()) {
+        preprocessor = CheckCast<const IImageToRleImageWithPaddingPreprocessor>(IImagePreprocessor::Load(child));
+    }
+    body = IImageClassifierBody::Load(RequireChild(element, L"ClassifierBody"));
+}
+
+} // namespace Folion

@@ -1,0 +1,109 @@
+#include "KernelMachine.h"
+
+namespace Folion {
+
+CKernelMachine::CKernelMachine(const CClassifierParams& params, const CClassificationTarget& positive,
+    const CClassificationTarget& negative, const IKernelFunction* kernel, const CFloatMatrix& vectors,
+    const CFloatVector& weights) :
+    CBinaryClassifier(params, positive, negative), kernel(kernel), vectors(vectors), weights(weights)
+{}
+
+void CKernelMachine::validate(const char* source, int line)
+{
+    RequireValid(findFault(), source, line);
+    prepare();
+}
+
+void CKernelMachine::validate(const CArchive& archive)
+{
+    CheckValid(archive, findFault());
+    if (archive.IsLoading()) {
+        prepare();
+    }
+}
+
+void CKernelMachine::validateXml()
+{
+    CheckValidXml(findFault());
+    prepare();
+}
+
+CFault CKernelMachine::findVectorsFault(const char* rowsName) const
+{
+    if (vectors.RowsCount() == 0) {
+        return std::nullopt;
+    }
+    if (kernel == nullptr) {
+        return Format("there is no kernel for the {} {}", {vectors.RowsCount(), rowsName});
+    }
+    if (weights.Size() != vectors.RowsCount()) {
+        return Format("there are {} Weights for {} {}", {weights.Size(), vectors.RowsCount(), rowsName});
+    }
+    return std::nullopt;
+}
+
+void CKernelMachine::prepare()
+{
+    narrowedRows.DeleteAll();
+    narrowedRows.SetBufferSize(vectors.RowsCount());
+    for (int row = 0; row < vectors.RowsCount(); ++row) {
+        Lattix::CFloatVector& narrowed = narrowedRows.Add(Lattix::CFloatVector(vectors.ColsCount()));
+        for (int column = 0; column < vectors.ColsCount(); ++column) {
+            narrowed.SetAt(column, static_cast<float>(vectors[row][column]));
+        }
+    }
+}
+
+double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
+{
+    requireOwnFeatures(features);
+    const std::span<const double> values = ValuesAs<double>(*features.GetFeaturesValues());
+    Require(
+        std::ssize(values) == vectors.ColsCount(), "{} values meet vectors of {}", values.size(), vectors.ColsCount());
+    Lattix::CFloatVector object(vectors.ColsCount());
+    for (int index = 0; index < object.Size(); ++index) {
+        object.SetAt(index, static_cast<float>(values[index]));
+    }
+    double sum = 0;
+    for (int row = 0; row < narrowedRows.Size(); ++row) {
+        sum += kernel->Calculate(object, narrowedRows[row]) * weights[row];
+    }
+    return sum;
+}
+
+void CKernelMachine::serializeHead(CArchive& archive, int currentVersion)
+{
+    const int version = archive.SerializeVersion(currentVersion);
+    archive.Serialize(params);
+    if (version == 0) {
+        positiveTarget.LoadFromOldClassifier(archive, params.Name);
+        negativeTarget.LoadFromOldClassifier(archive, params.Name);
+    } else {
+        archive.Serialize(positiveTarget, negativeTarget);
+    }
+}
+
+void CKernelMachine::serializeVectors(CArchive& archive)
+{
+    archive.Serialize(kernel, vectors, weights);
+}
+
+void CKernelMachine::storeVectors(CXMLElement& element, std::wstring_view rowsName) const
+{
+    Require(kernel != nullptr, "\"{}\" has no kernel to store", params.Name);
+    AppendRecord(element, L"KernelFunction", *kernel);
+    AppendMatrix(element, rowsName, vectors);
+    AppendVector(element, L"Weights", weights);
+}
+
+void CKernelMachine::loadVectors(const CXMLElement& element, std::wstring_view rowsName)
+{
+    kernel = IKernelFunction::Load(RequireChild(element, L"KernelFunction"));
+    // A machine without vectors is stored as an element without rows.
+    if (!RequireChild(element, rowsName).GetFirstChild().IsNull()) {
+        vectors = RequireMatrix(element, rowsName);
+    }
+    weights = OptionalAttribute(RequireChild(element, L"Weights"), L"Value", weights);
+}
+
+} // namespace Folion
