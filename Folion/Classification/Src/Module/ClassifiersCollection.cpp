@@ -9,6 +9,7 @@ void CClassifiersCollection::forEachKind(Visitor visit)
     visit(&CClassifiersCollection::classifiers);
     visit(&CClassifiersCollection::plateModels);
     visit(&CClassifiersCollection::imageClassifiers);
+    visit(&CClassifiersCollection::regressors);
 }
 
 // One stored model of any kind. It is valid only until its array changes.
@@ -70,6 +71,16 @@ const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUni
 void CClassifiersCollection::Add(CImageClassifier* model)
 {
     AddModel(imageClassifiers, model);
+}
+
+const IRegressor* CClassifiersCollection::GetRegressor(const CUnicodeString& name) const
+{
+    return GetModel(regressors, name);
+}
+
+void CClassifiersCollection::Add(IRegressor* model)
+{
+    AddModel(regressors, model);
 }
 
 CPtr<CClassifiersCollection::IClassifierWrapper> CClassifiersCollection::findClassifierRW(const CUnicodeString& name)

@@ -70,4 +70,9 @@ const CImageClassifier* CClassifiersManager::GetRleImageClassifier(
     return loadClassifiersCollection(collection)->GetRleImageClassifier(name);
 }
 
+const IRegressor* CClassifiersManager::GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetRegressor(name);
+}
+
 } // namespace Folion

@@ -3,6 +3,7 @@
 #include <Folion/Core/Classifier.h>
 #include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/Statistical/Regressor.h>
 
 namespace Folion {
 
@@ -38,6 +39,11 @@ public:
     void Add(CImageClassifier* model);
     const CPointerArray<CImageClassifier>& GetRleImageClassifiers() const { return imageClassifiers; }
     CPointerArray<CImageClassifier>& GetRleImageClassifiersRW() { return imageClassifiers; }
+
+    const IRegressor* GetRegressor(const CUnicodeString& name) const;
+    void Add(IRegressor* model);
+    const CArray<CPtr<IRegressor>>& GetRegressors() const { return regressors; }
+    CArray<CPtr<IRegressor>>& GetRegressorsRW() { return regressors; }
 
     // These act on the first model of the name, searching the kinds in the order above, and give false when there is
     // none.
@@ -76,6 +82,7 @@ private:
     CArray<CPtr<IClassifier>> classifiers;
     CPointerArray<CPlateModel> plateModels;
     CPointerArray<CImageClassifier> imageClassifiers;
+    CArray<CPtr<IRegressor>> regressors;
 
     template<class Visitor>
     static void forEachKind(Visitor visit);

@@ -30,6 +30,7 @@ public:
     const IClassifier* GetClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CPlateModel* GetPlateModel(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
+    const IRegressor* GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const;
 
 private:
     IMemoryManager* const memoryManager;
