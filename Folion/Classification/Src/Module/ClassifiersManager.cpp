@@ -63,6 +63,12 @@ const IClassifier* CClassifiersManager::GetClassifier(
     return loadClassifiersCollection(collection)->GetClassifier(name);
 }
 
+const CPlateModel* CClassifiersManager::GetPlateModel(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetPlateModel(name);
+}
+
 const CImageClassifier* CClassifiersManager::GetRleImageClassifier(
     const CUnicodeString& collection, const CUnicodeString& name) const
 {
