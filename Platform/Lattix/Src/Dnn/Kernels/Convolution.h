@@ -60,10 +60,18 @@ public:
     void Run(
         IMathEngine& engine, const float* input, int height, int width, const float* residual, float* output) const;
 
+    const std::vector<float>& Filter() const { return filter; }
+    const std::vector<float>& FreeTerm() const { return freeTerm; }
+
+    // The forms of the weights that the vector kernels have packed, made when a kernel first needs one.
+    struct CFast;
+    CFast& Fast() const { return *fast; }
+
 private:
     CConvParams params;
     std::vector<float> filter;
     std::vector<float> freeTerm;
+    std::unique_ptr<CFast> fast;
 };
 
 } // namespace Lattix::Kernels

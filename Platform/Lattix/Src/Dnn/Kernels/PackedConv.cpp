@@ -1,4 +1,4 @@
-#include "Convolution.h"
+#include "FastConvolution.h"
 
 namespace Lattix::Kernels {
 
@@ -7,7 +7,8 @@ CPackedConv::CPackedConv(const CConvParams& params, const float* filter, const f
     filter(filter,
         filter
             + static_cast<std::ptrdiff_t>(params.IsChannelwise ? 1 : params.FilterCount) * params.FilterHeight
-                * params.FilterWidth * params.InputChannels)
+                * params.FilterWidth * params.InputChannels),
+    fast(std::make_unique<CFast>())
 {
     if (freeTerm != nullptr) {
         this->freeTerm.assign(freeTerm, freeTerm + params.FilterCount);
@@ -17,10 +18,9 @@ CPackedConv::CPackedConv(const CConvParams& params, const float* filter, const f
 CPackedConv::~CPackedConv() = default;
 
 void CPackedConv::Run(
-    IMathEngine& /*engine*/, const float* input, int height, int width, const float* residual, float* output) const
+    IMathEngine& engine, const float* input, int height, int width, const float* residual, float* output) const
 {
-    PlainConvolution(
-        params, filter.data(), freeTerm.empty() ? nullptr : freeTerm.data(), input, height, width, residual, output);
+    RunFast(*this, engine, input, height, width, residual, output);
 }
 
 } // namespace Lattix::Kernels
