@@ -275,7 +275,8 @@ void assignFactors(const CArray<CFactor>& factors, CCliqueTree& tree)
         Require(!factor.IsEmpty(), "a factor without variables cannot be assigned to a clique");
         std::span<const int> candidates = tree.GetCliquesOfVariable(factor.GetDomain()[0].Id);
         for (const CFactorVariableInfo& info : factor.GetDomain()) {
-            if (const std::span<const int> cliques = tree.GetCliquesOfVariable(info.Id); cliques.size() < candidates.size()) {
+            if (const std::span<const int> cliques = tree.GetCliquesOfVariable(info.Id);
+                cliques.size() < candidates.size()) {
                 candidates = cliques;
             }
         }

@@ -74,7 +74,8 @@ void expectNear(const std::vector<double>& actual, const std::vector<double>& ex
 TEST(PlateModelDomain, IdsSkipTheOutOfPlateCount)
 {
     const auto variable = [](const wchar_t* name) { return CHiddenVariableInfo(name, {L"0", L"1"}); };
-    CPlateModelDomain domain({variable(L"O0"), variable(L"O1")}, {variable(L"P0"), variable(L"P1"), variable(L"O1")}, {});
+    CPlateModelDomain domain(
+        {variable(L"O0"), variable(L"O1")}, {variable(L"P0"), variable(L"P1"), variable(L"O1")}, {});
     domain.SetPlateInstancesCount(2);
     const int expected[5][2] = {{0, 0}, {1, 1}, {4, 7}, {5, 8}, {6, 9}};
     for (int index = 0; index < 5; ++index) {
@@ -137,8 +138,8 @@ TEST(PlateModelDomain, XmlCutsNamesAndChecksVersions)
 
 TEST(ConditionalDistributions, TablesAndSoftEvidence)
 {
-    CPlateModelDomain domain({CHiddenVariableInfo(L"P", {L"0", L"1"})},
-        {CHiddenVariableInfo(L"X", {L"0", L"1", L"2"})}, {});
+    CPlateModelDomain domain(
+        {CHiddenVariableInfo(L"P", {L"0", L"1"})}, {CHiddenVariableInfo(L"X", {L"0", L"1", L"2"})}, {});
     domain.SetPlateInstancesCount(2);
     const CTabularConditionalProbabilityDistribution cpd(1, {0}, {1, 2, 3, 4, 5, 6});
     const CFactor first = cpd.CreateFactor(domain, 0);
@@ -171,19 +172,22 @@ TEST(ConditionalDistributions, TablesAndSoftEvidence)
 
 TEST(ConditionalDistributions, XmlReadsWhatItWrites)
 {
-    const CXmlText xml(R"(<CPD Version="7" VariableIndex="3" ParentsIndexes="  1   2 "><Distribution Value="0.5	0.5	" /></CPD>)");
+    const CXmlText xml(
+        R"(<CPD Version="7" VariableIndex="3" ParentsIndexes="  1   2 "><Distribution Value="0.5	0.5	" /></CPD>)");
     CTabularConditionalProbabilityDistribution cpd;
     cpd.Load(xml.Root());
     EXPECT_EQ(cpd.GetParentsIndexes(), (CArray<int>{1, 2}));
     EXPECT_EQ(ToXml(cpd), ToXml(CTabularConditionalProbabilityDistribution(3, {1, 2}, {0.5, 0.5})));
-    EXPECT_THAT(ToXml(CTabularConditionalProbabilityDistribution(0, {}, {1})), testing::HasSubstr("ParentsIndexes=\"\""));
+    EXPECT_THAT(
+        ToXml(CTabularConditionalProbabilityDistribution(0, {}, {1})), testing::HasSubstr("ParentsIndexes=\"\""));
 
     const auto loadError = [](const std::string& text) {
         return ErrorOf([&] { CTabularConditionalProbabilityDistribution().Load(CXmlText(text).Root()); });
     };
-    EXPECT_EQ(loadError(R"(<C Version="0" VariableIndex="x" ParentsIndexes=""><Distribution Value="1"/></C>)"), XmlError);
-    EXPECT_EQ(loadError(R"(<C Version="0" VariableIndex="1" ParentsIndexes="1 y"><Distribution Value="1"/></C>)"),
-        XmlError);
+    EXPECT_EQ(
+        loadError(R"(<C Version="0" VariableIndex="x" ParentsIndexes=""><Distribution Value="1"/></C>)"), XmlError);
+    EXPECT_EQ(
+        loadError(R"(<C Version="0" VariableIndex="1" ParentsIndexes="1 y"><Distribution Value="1"/></C>)"), XmlError);
     EXPECT_EQ(loadError(R"(<C Version="0" VariableIndex="1" ParentsIndexes=""/>)"), XmlError);
     EXPECT_THAT(loadError(R"(<C VariableIndex="1" ParentsIndexes=""><Distribution Value="1"/></C>)"),
         testing::StartsWith("Internal"));
