@@ -46,7 +46,8 @@ public:
         const int left = (Side - size.Width) / 2;
         const int top = (Side - size.Height) / 2;
         if (converter != nullptr) {
-            const auto creator = CreateObject<Image::ICoordinatesConvertersCreator>(L"Image.CoordinatesConvertersCreator");
+            const auto creator =
+                CreateObject<Image::ICoordinatesConvertersCreator>(L"Image.CoordinatesConvertersCreator");
             converter->Append(creator->CreateShiftConverter(size, {Side, Side}, {-left, -top}));
         }
         return CRleImageWithPadding(glyph, left, top, Side - size.Width - left, Side - size.Height - top);

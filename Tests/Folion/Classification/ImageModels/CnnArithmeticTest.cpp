@@ -27,7 +27,8 @@ TEST(MatrixNd, PadsItsCellsToWholeGroupsForTheVectorCode)
         EXPECT_EQ(matrix.Stride(), c.Stride) << c.Channels << (c.Pads ? " padded" : "");
         EXPECT_EQ(matrix.ValuesCount(), c.Rows * c.Columns * c.Stride);
         if (matrix.ValuesCount() > 0) {
-            EXPECT_TRUE(std::all_of(matrix.GetPtr(), matrix.GetPtr() + matrix.ValuesCount(), [](float v) { return v == 0; }));
+            EXPECT_TRUE(
+                std::all_of(matrix.GetPtr(), matrix.GetPtr() + matrix.ValuesCount(), [](float v) { return v == 0; }));
         } else {
             EXPECT_EQ(matrix.GetPtr(), nullptr);
         }
@@ -89,12 +90,12 @@ TEST(FloatArrays, RunningSumsOverCellsAreExactInBothForms)
 TEST(Activations, SigmoidIsTheSameCurveInBothForms)
 {
     const std::vector<float> input{-4, -2, -1, 0, 1, 2, 4, 100, -100, -0.f, 3.5f, -3.99f};
-    const std::vector<float> expected{0, 0.125f, 0.28125f, 0.5f, 0.71875f, 0.875f, 1, 1, 0, 0.5f, 0.9921875f,
-        (1 - 3.99f / 4) * (1 - 3.99f / 4) / 2};
+    const std::vector<float> expected{
+        0, 0.125f, 0.28125f, 0.5f, 0.71875f, 0.875f, 1, 1, 0, 0.5f, 0.9921875f, (1 - 3.99f / 4) * (1 - 3.99f / 4) / 2};
     for (const bool form : {Scalar, Vector}) {
         std::vector<float> output(input.size());
-        ApplyActivationFunction(TActivationFunctionType::Sigmoid, input.data(), static_cast<int>(input.size()),
-            output.data(), form);
+        ApplyActivationFunction(
+            TActivationFunctionType::Sigmoid, input.data(), static_cast<int>(input.size()), output.data(), form);
         for (std::size_t index = 0; index < input.size(); ++index) {
             EXPECT_FLOAT_EQ(output[index], expected[index]) << input[index];
         }

@@ -47,8 +47,9 @@ TEST(PoolingLayer, AveragesWindowsAndPoolsThePaddingLanesAsChannels)
         EXPECT_EQ(output.Channels(), form == Scalar ? 1 : 4);
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 3; ++column) {
-                const float mean = (input.Cell(2 * row, 2 * column)[0] + input.Cell(2 * row, 2 * column + 1)[0]
-                                       + input.Cell(2 * row + 1, 2 * column)[0] + input.Cell(2 * row + 1, 2 * column + 1)[0])
+                const float mean =
+                    (input.Cell(2 * row, 2 * column)[0] + input.Cell(2 * row, 2 * column + 1)[0]
+                        + input.Cell(2 * row + 1, 2 * column)[0] + input.Cell(2 * row + 1, 2 * column + 1)[0])
                     / 4;
                 EXPECT_EQ(at(output, row, column, 0), mean);
             }
@@ -65,14 +66,17 @@ TEST(PoolingLayer, RefusesInputsThatDoNotTileOrDifferFromTheFirst)
     CAveragePoolingSubsamplingLayer layer(Vector);
     layer.SetSubsamplingFactor(2);
     const auto ones = [](int, int, int) { return 1.f; };
-    EXPECT_ERROR("InternalError CNNAveragePoolingSubsamplingLayer 47", layer.Calculate(makeMatrix(5, 6, 1, Vector, ones)));
-    EXPECT_ERROR("InternalError CNNAveragePoolingSubsamplingLayer 48", layer.Calculate(makeMatrix(4, 5, 1, Vector, ones)));
+    EXPECT_ERROR(
+        "InternalError CNNAveragePoolingSubsamplingLayer 47", layer.Calculate(makeMatrix(5, 6, 1, Vector, ones)));
+    EXPECT_ERROR(
+        "InternalError CNNAveragePoolingSubsamplingLayer 48", layer.Calculate(makeMatrix(4, 5, 1, Vector, ones)));
     layer.Calculate(makeMatrix(4, 6, 1, Vector, ones));
     EXPECT_INTERNAL_ERROR(layer.Calculate(makeMatrix(6, 6, 1, Vector, ones)));
     EXPECT_INTERNAL_ERROR(layer.Calculate(makeMatrix(4, 6, 5, Vector, ones)));
     layer.SetSubsamplingFactor(1);
     EXPECT_FALSE(layer.IsValid());
-    EXPECT_ERROR("InternalError CNNAveragePoolingSubsamplingLayer 43", layer.Calculate(makeMatrix(4, 6, 1, Vector, ones)));
+    EXPECT_ERROR(
+        "InternalError CNNAveragePoolingSubsamplingLayer 43", layer.Calculate(makeMatrix(4, 6, 1, Vector, ones)));
 }
 
 CArray<CFloatMatrix> randomMatrices(std::mt19937& random, int count, int size)
@@ -96,7 +100,8 @@ float naiveConvolution(const CMatrix3& input, const CConvolutionalLayer::CKernel
     for (int c = 0; c < kernel.GetMatrixItems().Size(); ++c) {
         for (int r = 0; r < k; ++r) {
             for (int s = 0; s < k; ++s) {
-                sum += static_cast<float>(kernel.GetMatrixItems()[c][r][s]) * at(input, i + k - 1 - r, j + k - 1 - s, c);
+                sum +=
+                    static_cast<float>(kernel.GetMatrixItems()[c][r][s]) * at(input, i + k - 1 - r, j + k - 1 - s, c);
             }
         }
     }
@@ -124,8 +129,8 @@ TEST(ConvolutionalLayer, ConvolvesOverTheValidRegionInBothForms)
             for (int i = 0; i < output.Rows(); ++i) {
                 for (int j = 0; j < output.Columns(); ++j) {
                     for (int n = 0; n < kernels; ++n) {
-                        EXPECT_NEAR(at(output, i, j, n), std::max(naiveConvolution(input, *layer.GetKernels()[n], i, j), 0.f),
-                            1e-5);
+                        EXPECT_NEAR(at(output, i, j, n),
+                            std::max(naiveConvolution(input, *layer.GetKernels()[n], i, j), 0.f), 1e-5);
                     }
                 }
             }
@@ -190,7 +195,8 @@ TEST(ConvolutionalLayer, RefusesKernelsAndInputsThatDoNotFit)
 
 TEST(ConvolutionalLayer, ReadsItsXmlForm)
 {
-    const std::string text = R"(<HiddenLayer ExternalName="Folion.CNN.ConvolutionalLayer" ActivationFunctionType="positivepart">
+    const std::string text =
+        R"(<HiddenLayer ExternalName="Folion.CNN.ConvolutionalLayer" ActivationFunctionType="positivepart">
         <Kernel FreeTerm="0.5"><MatrixItem><Row Value="1	2	"/><Row Value="3	4	"/></MatrixItem></Kernel>
         <Any FreeTerm="-1"><M><Row Value="0	0	"/><Row Value="0	1	"/></M></Any></HiddenLayer>)";
     const CXmlText xml(text);
@@ -207,11 +213,14 @@ TEST(ConvolutionalLayer, ReadsItsXmlForm)
     EXPECT_ERROR("InternalError CNNConvolutionalLayer 40",
         ILayer::Load(CXmlText(Replaced(text, "<Row Value=\"3	4	\"/>", "")).Root()));
     // A kernel of another size than the first one makes the layer invalid.
-    EXPECT_ERROR(XmlError, ILayer::Load(CXmlText(Replaced(text, R"(<Row Value="0	0	"/><Row Value="0	1	"/>)",
-                                                      R"(<Row Value="0	0	0	"/><Row Value="0	1	0	"/><Row Value="0	0	0	"/>)"))
-                                            .Root()));
     EXPECT_ERROR(XmlError,
-        ILayer::Load(CXmlText(R"(<L ExternalName="Folion.CNN.AveragePoolingSubsamplingLayer" SubsamplingFactor="2x"/>)").Root()));
+        ILayer::Load(CXmlText(
+            Replaced(text, R"(<Row Value="0	0	"/><Row Value="0	1	"/>)",
+                R"(<Row Value="0	0	0	"/><Row Value="0	1	0	"/><Row Value="0	0	0	"/>)"))
+                         .Root()));
+    EXPECT_ERROR(XmlError,
+        ILayer::Load(CXmlText(R"(<L ExternalName="Folion.CNN.AveragePoolingSubsamplingLayer" SubsamplingFactor="2x"/>)")
+                         .Root()));
 }
 
 TEST(OutputLayer, NormalisesTheSaturatedLogisticValues)
@@ -227,8 +236,8 @@ TEST(OutputLayer, NormalisesTheSaturatedLogisticValues)
         EXPECT_DOUBLE_EQ(probabilities[0], c.Expected) << c.First << ", " << c.Second;
         EXPECT_DOUBLE_EQ(probabilities[0] + probabilities[1], 1);
     }
-    EXPECT_ERROR("InternalError CNNOutputLayer 55",
-        COutputLayer(CFloatMatrix(2, 3, 0.0), {-800, -900}).Calculate(input));
+    EXPECT_ERROR(
+        "InternalError CNNOutputLayer 55", COutputLayer(CFloatMatrix(2, 3, 0.0), {-800, -900}).Calculate(input));
     EXPECT_ERROR("InternalError CNNOutputLayer 47", COutputLayer(CFloatMatrix(2, 4, 0.0), {0, 0}).Calculate(input));
     EXPECT_ERROR("InternalError CNNOutputLayer 30", COutputLayer(CFloatMatrix(1, 3, 0.0), {0}).Calculate(input));
 }

@@ -7,6 +7,7 @@
 
 #include <Folion/ImageModels/ImageClassifierBody.h>
 #include <Folion/ImageModels/ImagePreprocessor.h>
+
 #include <ModelXml.h>
 
 namespace Testing {
@@ -57,11 +58,7 @@ public:
 
     void Serialize(CArchive& archive) override { archive.Serialize(Answers, BatchSize, Invalid); }
     void DoStore(CXMLElement& element) const override { SetAttributeValue(element, L"BatchSize", BatchSize); }
-    void DoLoad(const CXMLElement& element) override
-    {
-        BatchSize = OptionalAttribute(element, L"BatchSize", 0);
-        Answers = {{0.25, 0.75}};
-    }
+    void DoLoad(const CXMLElement& element) override { BatchSize = OptionalAttribute(element, L"BatchSize", 0); }
 
 private:
     CFloatVector answer() const
@@ -74,11 +71,12 @@ private:
 // Of the RLE kind: a margin of one pixel on every side, and two more at the left.
 class CMarginPreprocessor : public IImageToRleImageWithPaddingPreprocessor {
 public:
-    CRleImageWithPadding PreprocessRleImage(const CRLEImage& image, Image::ICompoundCoordinatesConverter*) const override
+    CRleImageWithPadding PreprocessRleImage(
+        const CRLEImage& image, Image::ICompoundCoordinatesConverter*) const override
     {
         return CRleImageWithPadding(image, 3, 1, 1, 1);
     }
-    void Serialize(CArchive&) override {}
+    void Serialize(CArchive& archive) override { archive.SerializeVersion(0); }
     void DoStore(CXMLElement&) const override {}
     void DoLoad(const CXMLElement&) override {}
 };
@@ -90,7 +88,7 @@ public:
     {
         return CPixels::Make(2, 2, [](int, int) { return 0; }).ToImage();
     }
-    void Serialize(CArchive&) override {}
+    void Serialize(CArchive& archive) override { archive.SerializeVersion(0); }
     void DoStore(CXMLElement&) const override {}
     void DoLoad(const CXMLElement&) override {}
 };

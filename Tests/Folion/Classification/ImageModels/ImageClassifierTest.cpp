@@ -148,17 +148,17 @@ TEST_F(ImageClassifier, ReadsAndChecksItsArchiveRecord)
     EXPECT_EQ(ToBytes(current), classifierRecord(1, 2).Get());
     EXPECT_TRUE(FromBytes<CImageClassifier>(classifierRecord(0, 2)).GetTrainingParams().IsEmpty());
     EXPECT_ERROR(BadArchive, FromBytes<CImageClassifier>(classifierRecord(1, 1)));
-    EXPECT_ERROR(BadArchive, FromBytes<CImageClassifier>(Replaced(classifierRecord(1, 2),
-                                                             CBytes().NewClass("Testing.FakeBody").Get(),
-                                                             CBytes().NewClass("Testing.MarginPreprocessor").Get())));
+    EXPECT_ERROR(BadArchive,
+        FromBytes<CImageClassifier>(Replaced(classifierRecord(1, 2), CBytes().NewClass("Testing.FakeBody").Get(),
+            CBytes().NewClass("Testing.MarginPreprocessor").Get())));
 }
 
 std::string classifierXml(const std::string& preprocessor = "")
 {
     return R"(<RleImageClassifier Version="1" Name="Glyphs"><BasesNames><Item BaseName="Base"/></BasesNames>
         <Targets><Target Version="1" Description="a" IsInverted="false"/><T Version="1" Description="b" IsInverted="false"/></Targets>
-        )" + preprocessor
-        + R"(<ClassifierBody ExternalName="Testing.FakeBody" BatchSize="3"/></RleImageClassifier>)";
+        )"
+        + preprocessor + R"(<ClassifierBody ExternalName="Testing.FakeBody" BatchSize="3"/></RleImageClassifier>)";
 }
 
 TEST_F(ImageClassifier, ReadsItsXmlWithoutCheckingTheModel)
@@ -175,12 +175,12 @@ TEST_F(ImageClassifier, ReadsItsXmlWithoutCheckingTheModel)
 
     CImageClassifier later;
     later.Load(CXmlText(Replaced(classifierXml(), "Version=\"1\" Name", "Version=\"7\" Name")).Root());
-    later.Load(CXmlText(Replaced(classifierXml(), "<T Version=\"1\" Description=\"b\" IsInverted=\"false\"/>", "")).Root());
+    later.Load(
+        CXmlText(Replaced(classifierXml(), "<T Version=\"1\" Description=\"b\" IsInverted=\"false\"/>", "")).Root());
     EXPECT_EQ(later.GetTargets().Size(), 1);
     for (const auto& [piece, replacement] : {std::pair{"Version=\"1\" Name", "Version=\"-1\" Name"},
              {"Version=\"1\" Name", "Version=\"x\" Name"}, {"Name=\"Glyphs\"", ""}, {" BaseName=\"Base\"", ""},
-             {"ClassifierBody", "Body"},
-             {R"(<BasesNames><Item BaseName="Base"/></BasesNames>)", ""}}) {
+             {"ClassifierBody", "Body"}, {R"(<BasesNames><Item BaseName="Base"/></BasesNames>)", ""}}) {
         EXPECT_ERROR(XmlError, CImageClassifier().Load(CXmlText(Replaced(classifierXml(), piece, replacement)).Root()))
             << piece << " -> " << replacement;
     }

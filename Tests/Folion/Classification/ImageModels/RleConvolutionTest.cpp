@@ -95,10 +95,10 @@ TEST(RleConvolution, RefusesSizesThatDoNotFit)
     const CMatrix3 kernels(3, 3, 2, true);
     EXPECT_ERROR("InternalError CNNRleImageConvolutionsCalculator 41",
         CRleImageConvolutionsCalculator(CMatrix3(3, 2, 1, true), {5, 5}, Vector));
-    EXPECT_ERROR("InternalError CNNRleImageConvolutionsCalculator 42",
-        CRleImageConvolutionsCalculator(kernels, {5, 2}, Vector));
-    EXPECT_ERROR("InternalError CNNRleImageConvolutionsCalculator 43",
-        CRleImageConvolutionsCalculator(kernels, {2, 5}, Vector));
+    EXPECT_ERROR(
+        "InternalError CNNRleImageConvolutionsCalculator 42", CRleImageConvolutionsCalculator(kernels, {5, 2}, Vector));
+    EXPECT_ERROR(
+        "InternalError CNNRleImageConvolutionsCalculator 43", CRleImageConvolutionsCalculator(kernels, {2, 5}, Vector));
     EXPECT_ERROR("InternalError CNNRleImageConvolutionsCalculator 47",
         CRleImageConvolutionsCalculator(CMatrix3(3, 3, 2, false), {5, 5}, Vector));
     CRleImageConvolutionsCalculator calculator(kernels, {20, 20}, Vector);
@@ -116,13 +116,15 @@ TEST(InputLayer, AWhiteImageGivesTheActivationOfTheFreeTerms)
         CInputLayer layer(form);
         layer.AddKernel({CFloatMatrix(3, 3, 1.0), 0});
         layer.AddKernel({CFloatMatrix(3, 3, 1.0), 2});
-        CMatrix3 result = layer.GetCalculator({6, 5}).Calculate(CPixels::Make(6, 5, [](int, int) { return 0; }).ToImage());
+        CMatrix3 result =
+            layer.GetCalculator({6, 5}).Calculate(CPixels::Make(6, 5, [](int, int) { return 0; }).ToImage());
         result.GetPtrRW();
         layer.Finish(result);
         EXPECT_EQ(result.Cell(2, 3)[0], 0.5f);
         EXPECT_EQ(result.Cell(0, 0)[1], 0.875f);
         // The calculator keeps its raw convolutions for the next image.
-        CMatrix3 again = layer.GetCalculator({6, 5}).Calculate(CPixels::Make(6, 5, [](int, int) { return 1; }).ToImage());
+        CMatrix3 again =
+            layer.GetCalculator({6, 5}).Calculate(CPixels::Make(6, 5, [](int, int) { return 1; }).ToImage());
         EXPECT_EQ(again.Cell(0, 0)[1], 9);
     }
 }
@@ -139,15 +141,24 @@ TEST(InputLayer, ReadsItsXmlFormAndRefusesKernelsOfAnotherSize)
     EXPECT_ERROR(XmlError, CInputLayer::Load(CXmlText(Replaced(text, "SIGMOID", "Linear")).Root()));
     EXPECT_ERROR(XmlError, CInputLayer::Load(CXmlText("<InputLayer ActivationFunctionType=\"Sigmoid\"/>").Root()));
     EXPECT_ERROR(XmlError,
-        CInputLayer::Load(CXmlText(Replaced(text, "</InputLayer>",
-                                       "<Kernel FreeTerm=\"0\"><Matrix><Row Value=\"1	\"/></Matrix></Kernel></InputLayer>"))
-                              .Root()));
+        CInputLayer::Load(
+            CXmlText(Replaced(text, "</InputLayer>",
+                         "<Kernel FreeTerm=\"0\"><Matrix><Row Value=\"1	\"/></Matrix></Kernel></InputLayer>"))
+                .Root()));
     // An archive with kernels of two sizes is damaged too.
     const CBytes twoSizes = CBytes()
                                 .Small(0)
                                 .Int(2)
-                                .Small(0).Int(1).Int(1).Doubles({1}).Double(0)
-                                .Small(0).Int(2).Int(2).Doubles({1, 2, 3, 4}).Double(0)
+                                .Small(0)
+                                .Int(1)
+                                .Int(1)
+                                .Doubles({1})
+                                .Double(0)
+                                .Small(0)
+                                .Int(2)
+                                .Int(2)
+                                .Doubles({1, 2, 3, 4})
+                                .Double(0)
                                 .Small(0);
     EXPECT_ERROR(BadArchive, LoadBytes(twoSizes, [](CArchive& archive) { CInputLayer(true).Serialize(archive); }));
 }
