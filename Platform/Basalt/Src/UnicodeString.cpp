@@ -21,6 +21,12 @@ locale_t unicodeTables()
     return tables.get();
 }
 
+// Static objects go in the reverse order of their making, so tables made at their first use would go before every
+// object made earlier, whose destructor may still compare names: a static object of the program, or the stopping of
+// the threads that run a module's tasks. Made while this library loads, they outlive all that uses the library,
+// and an initializer of this library that runs before this line still finds them.
+[[maybe_unused]] const locale_t tablesAtLoad = unicodeTables();
+
 wchar_t foldCase(wchar_t character)
 {
     if (isAscii(character)) {

@@ -46,6 +46,25 @@ TEST(Text, CaseIsFoldedBeyondAscii)
     EXPECT_FALSE(EqualsNoCase(L"a", L"ab"));
 }
 
+// An object made before the first comparison of a process is destroyed after the last one, at exit.
+TEST(Text, CaseIsFoldedUntilTheLastStaticObjectGoes)
+{
+    // A fresh process, in which nothing has compared before this test.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto compareAtExit = [] {
+        static const struct CLastUser {
+            ~CLastUser()
+            {
+                std::fputs(EqualsNoCase(L"\u03A3", L"\u03C3") && IsSpace(L'\u3000') ? "same" : "differ", stderr);
+            }
+        } lastUser;
+        std::exit(EqualsNoCase(L"\u00C4", L"\u00E4") ? 0 : 1);
+    };
+    EXPECT_EXIT(compareAtExit(), testing::ExitedWithCode(0), "^same$");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(Text, AnyBytesSurviveTheTripThroughAString)
 {
     for (const char* bytes :

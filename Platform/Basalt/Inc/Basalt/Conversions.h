@@ -66,4 +66,20 @@ inline int CheckedInt(std::int64_t value, const char* source = __builtin_FILE(),
     return static_cast<int>(value);
 }
 
+// a * b / c with a 64-bit product, rounded to the nearest integer with halves away from zero; -1 when c is 0 or the
+// result does not fit an int.
+constexpr int MulDiv(int a, int b, int c)
+{
+    if (c == 0) {
+        return -1;
+    }
+    const std::int64_t product = std::int64_t{a} * b;
+    std::int64_t result = product / c;
+    const std::int64_t remainder = product % c;
+    if (2 * (remainder < 0 ? -remainder : remainder) >= (c < 0 ? -std::int64_t{c} : c)) {
+        result += (product < 0) == (c < 0) ? 1 : -1;
+    }
+    return result >= INT_MIN && result <= INT_MAX ? static_cast<int>(result) : -1;
+}
+
 } // namespace Bsl
