@@ -99,7 +99,4 @@ private:
     CDnnBlob(IMathEngine& engine, const CBlobDesc& desc, std::shared_ptr<CFloatBuffer> storage);
 };
 
-// Stores a blob that may be null as a flag and its record.
-BSL_EXPORT void SerializeOptionalBlob(Bsl::CArchive& archive, Bsl::CPtr<CDnnBlob>& blob, IMathEngine& engine);
-
 } // namespace Lattix

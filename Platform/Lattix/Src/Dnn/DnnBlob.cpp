@@ -146,18 +146,4 @@ void CDnnBlob::Serialize(CArchive& archive)
     CopyFrom(values);
 }
 
-void SerializeOptionalBlob(CArchive& archive, CPtr<CDnnBlob>& blob, IMathEngine& engine)
-{
-    bool isPresent = blob != nullptr;
-    archive.Serialize(isPresent);
-    if (!isPresent) {
-        blob = nullptr;
-        return;
-    }
-    if (archive.IsLoading()) {
-        blob = New<CDnnBlob>(engine);
-    }
-    blob->Serialize(archive);
-}
-
 } // namespace Lattix
