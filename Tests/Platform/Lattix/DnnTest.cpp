@@ -441,6 +441,32 @@ TEST(DnnWrapper, BatchBuffersHoldObjectsInARow)
     EXPECT_EQ(buffer.GetData()[11], 5);
     EXPECT_EQ(buffer.GetObjectFloatPtr(1) - buffer.GetObjectFloatPtr(0), 4);
     EXPECT_INTERNAL_ERROR(buffer.GetObjectFloatPtr(3));
+
+    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(engine(), CT_Float, ImageDesc(5, 2, 1, 2));
+    CopyToBlob(buffer, *blob, 2);
+    std::vector<float> values(20);
+    blob->CopyTo(values);
+    EXPECT_EQ(values[19], 5);
+    EXPECT_EQ(std::count(values.begin(), values.end(), 0.F), 19);
+    EXPECT_INTERNAL_ERROR(CopyToBlob(buffer, *blob, 3));
+    EXPECT_INTERNAL_ERROR(CopyToBlob(CDnnBatchBuffer(1, CT_Int, 4), *blob));
+    EXPECT_INTERNAL_ERROR(CopyToBlob(CDnnBatchBuffer(1, CT_Float, 3), *blob));
+}
+
+TEST(DnnWrapper, BlobsSplitByChannels)
+{
+    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(engine(), CT_Float, ImageDesc(1, 1, 2, 3));
+    blob->CopyFrom(std::vector<float>{1, 2, 3, 4, 5, 6});
+    const CArray<CPtr<CDnnBlob>> parts{CDnnBlob::CreateBlob(engine(), CT_Float, ImageDesc(1, 1, 2, 1)),
+        CDnnBlob::CreateBlob(engine(), CT_Float, ImageDesc(1, 1, 2, 2))};
+    blob->SplitByChannels(parts);
+    std::vector<float> first(2);
+    std::vector<float> second(4);
+    parts[0]->CopyTo(first);
+    parts[1]->CopyTo(second);
+    EXPECT_THAT(first, testing::ElementsAre(1, 4));
+    EXPECT_THAT(second, testing::ElementsAre(2, 3, 5, 6));
+    EXPECT_INTERNAL_ERROR(blob->SplitByChannels({parts[0]}));
 }
 
 } // namespace Testing

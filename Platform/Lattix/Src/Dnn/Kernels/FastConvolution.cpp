@@ -261,6 +261,11 @@ void channelwise(const CConvParams& params, const CPanels& panels, const float* 
     const std::size_t pitch = static_cast<std::size_t>(imageWidth) * channels;
     const CEpilogue epilogue{params.Activation};
     const float* weights = panels.Weights.get();
+    std::vector<std::size_t> offsets(taps);
+    for (int tap = 0; tap < taps; ++tap) {
+        offsets[tap] = tap / params.FilterWidth * params.DilationHeight * pitch +
+            static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
+    }
     for (int y = 0; y < outHeight; ++y) {
         for (int x = 0; x < outWidth; ++x) {
             const float* pixel =
@@ -268,11 +273,10 @@ void channelwise(const CConvParams& params, const CPanels& panels, const float* 
             const std::size_t at = (static_cast<std::size_t>(y) * outWidth + x) * channels;
             for (int channel = 0; channel < channels; channel += Lanes) {
                 V sum = hn::Load(d, weights + channel);
-                for (int tap = 0; tap < taps; ++tap) {
-                    const float* from = pixel + tap / params.FilterWidth * params.DilationHeight * pitch
-                        + static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
-                    sum = hn::MulAdd(
-                        hn::LoadU(d, from + channel), hn::Load(d, weights + (1 + tap) * panels.Block + channel), sum);
+                const float* tapWeights = weights + channel;
+                for (const std::size_t offset : offsets) {
+                    tapWeights += panels.Block;
+                    sum = hn::MulAdd(hn::LoadU(d, pixel + offset + channel), hn::Load(d, tapWeights), sum);
                 }
                 const int left = std::min(channels - channel, Lanes);
                 V value = epilogue.Apply(d, sum);
