@@ -62,7 +62,8 @@ void CopyToBlob(const CDnnBatchBuffer& buffer, CDnnBlob& blob, int firstObject)
         buffer.GetObjectSize(), static_cast<int>(buffer.GetDataType()), blob.GetObjectSize(),
         static_cast<int>(blob.GetDataType()));
     Require(firstObject >= 0 && firstObject <= blob.GetObjectCount() - buffer.GetObjectCount(),
-        "{} objects from object {} do not fit a blob of {}", buffer.GetObjectCount(), firstObject, blob.GetObjectCount());
+        "{} objects from object {} do not fit a blob of {}", buffer.GetObjectCount(), firstObject,
+        blob.GetObjectCount());
     if (buffer.GetObjectCount() > 0) {
         blob.GetMathEngine().CopyFromHost(blob.GetObjectData(firstObject), buffer.GetData());
     }

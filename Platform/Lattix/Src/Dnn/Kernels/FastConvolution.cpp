@@ -24,7 +24,9 @@ constexpr int Accumulators = Lanes == 16 ? 24 : 12;
 HWY_INLINE V loadFirst(D d, const float* from, int count)
 {
     HWY_ALIGN float values[Lanes] = {};
-    std::copy_n(from, count, values);
+    for (int index = 0; index < count && index < Lanes; ++index) {
+        values[index] = from[index];
+    }
     return hn::Load(d, values);
 }
 
@@ -32,7 +34,9 @@ HWY_INLINE void storeFirst(D d, V value, float* to, int count)
 {
     HWY_ALIGN float values[Lanes];
     hn::Store(value, d, values);
-    std::copy_n(values, count, to);
+    for (int index = 0; index < count && index < Lanes; ++index) {
+        to[index] = values[index];
+    }
 }
 
 // Where a tile reads and writes.
@@ -263,8 +267,8 @@ void channelwise(const CConvParams& params, const CPanels& panels, const float* 
     const float* weights = panels.Weights.get();
     std::vector<std::size_t> offsets(taps);
     for (int tap = 0; tap < taps; ++tap) {
-        offsets[tap] = tap / params.FilterWidth * params.DilationHeight * pitch +
-            static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
+        offsets[tap] = tap / params.FilterWidth * params.DilationHeight * pitch
+            + static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
     }
     for (int y = 0; y < outHeight; ++y) {
         for (int x = 0; x < outWidth; ++x) {
