@@ -95,7 +95,7 @@ TEST(ObjectsExtraction, FindsTheComponentsWithTheirHoles)
     }
     EXPECT_INTERNAL_ERROR(service->CreateExtractor(nullptr));
     EXPECT_INTERNAL_ERROR(extractor->Extract(nullptr, nullptr));
-    EXPECT_INTERNAL_ERROR(CExtractionContext(0));
+    EXPECT_INTERNAL_ERROR(CExtractionContext(-1));
 }
 
 TEST(ObjectsExtraction, KeepsToTheArea)
