@@ -8,9 +8,14 @@
 #include <Folion/Core/Messages.h>
 #include <Folion/Core/XmlSerializable.h>
 #include <Folion/Features/FeaturesCalculator.h>
+#include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
+#include <Folion/Statistical/ClusterBasedClassifier.h>
+#include <Folion/Statistical/ClusterBasedClassifierParts.h>
 #include <Folion/Statistical/KernelFunction.h>
+#include <Folion/Statistical/RegressionTreeNode.h>
+#include <Folion/Statistical/Regressor.h>
 #include <Folion/Statistical/TwoClassesClassifier.h>
 #include <Image/Services.h>

@@ -42,6 +42,17 @@ CXMLElement RequireChild(const CXMLElement& element, std::wstring_view name)
     return child;
 }
 
+void AdoptStoredFeatures(const CXMLElement& element, CClassifierParams& params)
+{
+    if (const CXMLElement child = element.GetChildByName(L"ClassifierParams"); !child.IsNull()) {
+        CClassifierParams stored;
+        stored.Load(child);
+        if (stored.FeaturesSet != params.FeaturesSet) {
+            params.FeaturesSet = stored.FeaturesSet;
+        }
+    }
+}
+
 CFloatVector RequireVector(const CXMLElement& element, std::wstring_view name)
 {
     return RequireAttribute<CFloatVector>(RequireChild(element, name), L"Value");

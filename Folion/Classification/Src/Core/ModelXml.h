@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Folion/Core/ClassifierParams.h>
 #include <Folion/Core/Enumerations.h>
 #include <Folion/Core/FloatMatrix.h>
 #include <Folion/Core/Messages.h>
@@ -49,6 +50,9 @@ int RequireVersion(const CXMLElement& element, int oldest = 0);
 void StoreVersion(CXMLElement& element, int version);
 
 CXMLElement RequireChild(const CXMLElement& element, std::wstring_view name);
+
+// When the element holds parameters of its own, a feature set there that differs from the model's replaces it.
+void AdoptStoredFeatures(const CXMLElement& element, CClassifierParams& params);
 
 // A vector or a matrix in a child of that name.
 CFloatVector RequireVector(const CXMLElement& element, std::wstring_view name);

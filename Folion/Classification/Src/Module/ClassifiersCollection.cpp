@@ -7,7 +7,9 @@ template<class Visitor>
 void CClassifiersCollection::forEachKind(Visitor visit)
 {
     visit(&CClassifiersCollection::classifiers);
+    visit(&CClassifiersCollection::plateModels);
     visit(&CClassifiersCollection::imageClassifiers);
+    visit(&CClassifiersCollection::regressors);
 }
 
 // One stored model of any kind. It is valid only until its array changes.
@@ -51,6 +53,16 @@ void CClassifiersCollection::Add(IClassifier* model)
     AddModel(classifiers, model);
 }
 
+const CPlateModel* CClassifiersCollection::GetPlateModel(const CUnicodeString& name) const
+{
+    return GetModel(plateModels, name);
+}
+
+void CClassifiersCollection::Add(CPlateModel* model)
+{
+    AddModel(plateModels, model);
+}
+
 const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUnicodeString& name) const
 {
     return GetModel(imageClassifiers, name);
@@ -59,6 +71,16 @@ const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUni
 void CClassifiersCollection::Add(CImageClassifier* model)
 {
     AddModel(imageClassifiers, model);
+}
+
+const IRegressor* CClassifiersCollection::GetRegressor(const CUnicodeString& name) const
+{
+    return GetModel(regressors, name);
+}
+
+void CClassifiersCollection::Add(IRegressor* model)
+{
+    AddModel(regressors, model);
 }
 
 CPtr<CClassifiersCollection::IClassifierWrapper> CClassifiersCollection::findClassifierRW(const CUnicodeString& name)

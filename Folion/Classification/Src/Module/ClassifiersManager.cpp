@@ -58,10 +58,21 @@ const IClassifier* CClassifiersManager::GetClassifier(
     return loadClassifiersCollection(collection)->GetClassifier(name);
 }
 
+const CPlateModel* CClassifiersManager::GetPlateModel(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetPlateModel(name);
+}
+
 const CImageClassifier* CClassifiersManager::GetRleImageClassifier(
     const CUnicodeString& collection, const CUnicodeString& name) const
 {
     return loadClassifiersCollection(collection)->GetRleImageClassifier(name);
+}
+
+const IRegressor* CClassifiersManager::GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetRegressor(name);
 }
 
 } // namespace Folion

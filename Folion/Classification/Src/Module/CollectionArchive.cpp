@@ -55,7 +55,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         skipOldIntegers(archive);
     }
     if (version >= 2) {
-        serializeAbsentKind(archive); // plate models
+        archive.Serialize(plateModels);
     }
     if (version == 3 || version == 4) {
         readOldImageClassifiers(archive, imageClassifiers);
@@ -67,7 +67,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         serializeAbsentKind(archive); // image-to-image classifiers
     }
     if (version >= 7) {
-        serializeAbsentKind(archive, 1); // regressors
+        archive.SerializeRequired(regressors);
     }
     if (version >= 8) {
         serializeAbsentKind(archive); // locators

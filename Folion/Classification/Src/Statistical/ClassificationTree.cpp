@@ -13,20 +13,6 @@ constexpr int BranchingNodeVersion = 2;
 constexpr int LeafVersion = 3;
 constexpr int TreeVersion = 2;
 
-void requireKnownType(TFeatureType type)
-{
-    Require(type >= TFeatureType::Double && type <= TFeatureType::Char, "the feature type {} is unknown",
-        static_cast<int>(type));
-}
-
-// The element that a node compares, checked against the container.
-template<FeatureValue T>
-T valueAt(const CRawFeaturesValues& values, int index)
-{
-    RequireIndex(index, values.Size);
-    return ValuesAs<T>(values)[index];
-}
-
 } // namespace
 
 void StoreTreeNode(CXMLElement& element, std::wstring_view name, const CPtr<IClassificationTreeNode>& node)
@@ -40,25 +26,9 @@ CPtr<IClassificationTreeNode> LoadTreeNode(const CXMLElement& element, std::wstr
     return IClassificationTreeNode::Load(RequireChild(element, name));
 }
 
-bool CClassificationTreeBranchingNode::goesLeft(const CRawFeaturesValues& values) const
-{
-    switch (featureType) {
-        case TFeatureType::Double:
-            // So that a value that is not a number goes right.
-            return threshold > valueAt<double>(values, featureIndex);
-        case TFeatureType::UChar:
-            return valueAt<unsigned char>(values, featureIndex) < byteThreshold;
-        case TFeatureType::Char:
-            return static_cast<signed char>(valueAt<char>(values, featureIndex))
-                < static_cast<signed char>(byteThreshold);
-    }
-    requireKnownType(featureType);
-    return false;
-}
-
 const CClassificationTreeLeaf& CClassificationTreeBranchingNode::FindLeaf(const CRawFeaturesValues& values) const
 {
-    const CPtr<IClassificationTreeNode>& child = goesLeft(values) ? left : right;
+    const CPtr<IClassificationTreeNode>& child = threshold.IsPassedBy<false>(values, featureIndex) ? left : right;
     Require(child != nullptr, "a branch of the tree is missing");
     return child->FindLeaf(values);
 }
@@ -90,15 +60,16 @@ int CClassificationTreeBranchingNode::GetNodesCount() const
     return left->GetNodesCount() + 1 + right->GetNodesCount();
 }
 
-// Versions 0 and 1 kept the byte threshold in an int32.
+// Versions 0 and 1 kept a byte threshold in an int32.
 void CClassificationTreeBranchingNode::loadOldThreshold(CArchive& archive)
 {
-    if (featureType == TFeatureType::Double) {
-        archive.Serialize(threshold);
+    archive.Serialize(featureIndex);
+    if (threshold.Type == TFeatureType::Double) {
+        threshold.Serialize(archive);
     } else {
-        Require(featureType == TFeatureType::UChar, "an old node cannot have the feature type {}",
-            static_cast<int>(featureType));
-        byteThreshold = static_cast<std::uint8_t>(archive.Read<int>());
+        Require(threshold.Type == TFeatureType::UChar, "an old node cannot have the feature type {}",
+            static_cast<int>(threshold.Type));
+        threshold.LoadOldByte(archive);
     }
 }
 
@@ -107,21 +78,16 @@ void CClassificationTreeBranchingNode::Serialize(CArchive& archive)
     const int version = archive.SerializeAnyVersion(BranchingNodeVersion);
     archive.Check(version >= 0, "the version {} is negative", version);
     if (version == 0) {
-        featureType = TFeatureType::UChar;
-        archive.Serialize(featureIndex);
+        threshold.Type = TFeatureType::UChar;
         loadOldThreshold(archive);
     } else {
-        archive.SerializeSmallValue(featureType);
-        requireKnownType(featureType);
+        archive.SerializeSmallValue(threshold.Type);
+        CFeatureThreshold::RequireKnownType(threshold.Type);
         if (version == 1) {
-            archive.Serialize(featureIndex);
             loadOldThreshold(archive);
-        } else if (featureType == TFeatureType::Double) {
-            archive.SerializeSmallValue(featureIndex);
-            archive.Serialize(threshold);
         } else {
             archive.SerializeSmallValue(featureIndex);
-            archive.Serialize(byteThreshold);
+            threshold.Serialize(archive);
         }
     }
     archive.Serialize(left, right);
@@ -130,19 +96,9 @@ void CClassificationTreeBranchingNode::Serialize(CArchive& archive)
 void CClassificationTreeBranchingNode::DoStore(CXMLElement& element) const
 {
     StoreVersion(element, BranchingNodeVersion);
-    SetAttributeValue(element, L"FeatureType", featureType);
+    SetAttributeValue(element, L"FeatureType", threshold.Type);
     SetAttributeValue(element, L"FeatureIndex", featureIndex);
-    switch (featureType) {
-        case TFeatureType::Double:
-            SetAttributeValue(element, L"Threshold", threshold);
-            break;
-        case TFeatureType::UChar:
-            SetAttributeValue(element, L"Threshold", static_cast<int>(byteThreshold));
-            break;
-        case TFeatureType::Char:
-            SetAttributeValue(element, L"Threshold", static_cast<int>(static_cast<signed char>(byteThreshold)));
-            break;
-    }
+    threshold.Store(element);
     StoreTreeNode(element, L"Left", left);
     StoreTreeNode(element, L"Right", right);
 }
@@ -150,15 +106,9 @@ void CClassificationTreeBranchingNode::DoStore(CXMLElement& element) const
 void CClassificationTreeBranchingNode::DoLoad(const CXMLElement& element)
 {
     const int version = RequireVersion(element);
-    featureType = version == 0 ? TFeatureType::UChar : RequireAttribute<TFeatureType>(element, L"FeatureType");
+    threshold.Type = version == 0 ? TFeatureType::UChar : RequireAttribute<TFeatureType>(element, L"FeatureType");
     featureIndex = RequireAttribute<int>(element, L"FeatureIndex");
-    if (featureType == TFeatureType::Double) {
-        threshold = RequireAttribute<double>(element, L"Threshold");
-    } else if (featureType == TFeatureType::UChar) {
-        byteThreshold = RequireAttribute<unsigned char>(element, L"Threshold");
-    } else {
-        byteThreshold = static_cast<std::uint8_t>(RequireAttribute<char>(element, L"Threshold"));
-    }
+    threshold.Load(element);
     left = LoadTreeNode(element, L"Left");
     right = LoadTreeNode(element, L"Right");
 }

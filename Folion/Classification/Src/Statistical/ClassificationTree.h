@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeatureThreshold.h"
 #include "Validity.h"
 
 #include <Folion/Core/Classifier.h>
@@ -36,15 +37,11 @@ public:
     void DoLoad(const CXMLElement& element) override;
 
 private:
-    TFeatureType featureType = TFeatureType::Double;
     int featureIndex = -1;
-    double threshold = 0;
-    // The threshold of the byte types, unsigned or signed by the type.
-    std::uint8_t byteThreshold = 0;
+    CFeatureThreshold threshold;
     CPtr<IClassificationTreeNode> left;
     CPtr<IClassificationTreeNode> right;
 
-    bool goesLeft(const CRawFeaturesValues& values) const;
     void loadOldThreshold(CArchive& archive);
     void requireChildren() const;
 };

@@ -2,6 +2,12 @@
 
 namespace Folion {
 
+namespace {
+
+constexpr int CurrentVersion = 1;
+
+} // namespace
+
 CKernelMachine::CKernelMachine(const CClassifierParams& params, const CClassificationTarget& positive,
     const CClassificationTarget& negative, const IKernelFunction* kernel, const CFloatMatrix& vectors,
     const CFloatVector& weights) :
@@ -14,30 +20,16 @@ void CKernelMachine::validate(const char* source, int line)
     prepare();
 }
 
-void CKernelMachine::validate(const CArchive& archive)
-{
-    CheckValid(archive, findFault());
-    if (archive.IsLoading()) {
-        prepare();
-    }
-}
-
-void CKernelMachine::validateXml()
-{
-    CheckValidXml(findFault());
-    prepare();
-}
-
-CFault CKernelMachine::findVectorsFault(const char* rowsName) const
+CFault CKernelMachine::findVectorsFault() const
 {
     if (vectors.RowsCount() == 0) {
         return std::nullopt;
     }
     if (kernel == nullptr) {
-        return Format("there is no kernel for the {} {}", {vectors.RowsCount(), rowsName});
+        return Format("there is no kernel for the {} {}", {vectors.RowsCount(), rowsName()});
     }
     if (weights.Size() != vectors.RowsCount()) {
-        return Format("there are {} Weights for {} {}", {weights.Size(), vectors.RowsCount(), rowsName});
+        return Format("there are {} Weights for {} {}", {weights.Size(), vectors.RowsCount(), rowsName()});
     }
     return std::nullopt;
 }
@@ -71,9 +63,9 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
     return sum;
 }
 
-void CKernelMachine::serializeHead(CArchive& archive, int currentVersion)
+void CKernelMachine::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeVersion(currentVersion);
+    const int version = archive.SerializeVersion(CurrentVersion);
     archive.Serialize(params);
     if (version == 0) {
         positiveTarget.LoadFromOldClassifier(archive, params.Name);
@@ -81,29 +73,71 @@ void CKernelMachine::serializeHead(CArchive& archive, int currentVersion)
     } else {
         archive.Serialize(positiveTarget, negativeTarget);
     }
+    serializeVectors(archive);
+}
+
+void CKernelMachine::SerializeBody(CArchive& archive)
+{
+    archive.SerializeVersion(CurrentVersion);
+    serializeVectors(archive);
 }
 
 void CKernelMachine::serializeVectors(CArchive& archive)
 {
     archive.Serialize(kernel, vectors, weights);
+    serializeNumbers(archive);
+    CheckValid(archive, findFault());
+    if (archive.IsLoading()) {
+        prepare();
+    }
 }
 
-void CKernelMachine::storeVectors(CXMLElement& element, std::wstring_view rowsName) const
+void CKernelMachine::DoStore(CXMLElement& element) const
+{
+    StoreVersion(element, CurrentVersion);
+    storeTargets(element);
+    storeVectors(element);
+}
+
+void CKernelMachine::StoreBody(CXMLElement& element) const
+{
+    StoreVersion(element, CurrentVersion);
+    storeVectors(element);
+}
+
+void CKernelMachine::storeVectors(CXMLElement& element) const
 {
     Require(kernel != nullptr, "\"{}\" has no kernel to store", params.Name);
     AppendRecord(element, L"KernelFunction", *kernel);
-    AppendMatrix(element, rowsName, vectors);
+    AppendMatrix(element, rowsName(), vectors);
     AppendVector(element, L"Weights", weights);
+    storeNumbers(element);
 }
 
-void CKernelMachine::loadVectors(const CXMLElement& element, std::wstring_view rowsName)
+void CKernelMachine::DoLoad(const CXMLElement& element)
+{
+    RequireVersion(element);
+    loadTargets(element);
+    loadVectors(element);
+}
+
+void CKernelMachine::LoadBody(const CXMLElement& element)
+{
+    RequireVersion(element);
+    loadVectors(element);
+}
+
+void CKernelMachine::loadVectors(const CXMLElement& element)
 {
     kernel = IKernelFunction::Load(RequireChild(element, L"KernelFunction"));
     // A machine without vectors is stored as an element without rows.
-    if (!RequireChild(element, rowsName).GetFirstChild().IsNull()) {
-        vectors = RequireMatrix(element, rowsName);
+    if (!RequireChild(element, rowsName()).GetFirstChild().IsNull()) {
+        vectors = RequireMatrix(element, rowsName());
     }
     weights = OptionalAttribute(RequireChild(element, L"Weights"), L"Value", weights);
+    loadNumbers(element);
+    CheckValidXml(findFault());
+    prepare();
 }
 
 } // namespace Folion

@@ -12,18 +12,9 @@ public:
     int Classify(const CObjectFeatures& features) const override;
     CQuality EstimateProbability(const CObjectFeatures& features, int target) const override;
 
-    void Serialize(CArchive& archive) override;
-    void DoStore(CXMLElement& element) const override;
-    void DoLoad(const CXMLElement& element) override;
-
-    void SerializeBody(CArchive& archive) override;
-    void StoreBody(CXMLElement& element) const override;
-    void LoadBody(const CXMLElement& element) override;
-
 private:
+    const wchar_t* rowsName() const override { return L"RelevantVectors"; }
     CFault findFault() const override;
-    void serializeNumbers(CArchive& archive);
-    void loadNumbers(const CXMLElement& element);
 };
 
 } // namespace Folion

@@ -6,9 +6,6 @@ namespace {
 
 const auto registration = RegisterClass<CSVMBinaryClassifier>(L"Folion.SVMBinaryClassifier");
 
-constexpr int CurrentVersion = 1;
-constexpr const wchar_t* RowsName = L"SupportVectors";
-
 } // namespace
 
 CSVMBinaryClassifier::CSVMBinaryClassifier(const CClassifierParams& params, const CClassificationTarget& positive,
@@ -24,7 +21,7 @@ CFault CSVMBinaryClassifier::findFault() const
     if (CFault fault = findTargetsFault()) {
         return fault;
     }
-    return findVectorsFault("SupportVectors");
+    return findVectorsFault();
 }
 
 double CSVMBinaryClassifier::calcScore(const CObjectFeatures& features) const
@@ -44,66 +41,23 @@ CQuality CSVMBinaryClassifier::EstimateProbability(const CObjectFeatures& featur
     return KernelMachineQuality(calcScore(features), target);
 }
 
-void CSVMBinaryClassifier::Serialize(CArchive& archive)
-{
-    serializeHead(archive, CurrentVersion);
-    serializeNumbers(archive);
-}
-
-void CSVMBinaryClassifier::SerializeBody(CArchive& archive)
-{
-    archive.SerializeVersion(CurrentVersion);
-    serializeNumbers(archive);
-}
-
 void CSVMBinaryClassifier::serializeNumbers(CArchive& archive)
 {
-    serializeVectors(archive);
     archive.Serialize(rho, scale, shift);
-    validate(archive);
-}
-
-void CSVMBinaryClassifier::DoStore(CXMLElement& element) const
-{
-    StoreVersion(element, CurrentVersion);
-    storeTargets(element);
-    storeNumbers(element);
-}
-
-void CSVMBinaryClassifier::StoreBody(CXMLElement& element) const
-{
-    StoreVersion(element, CurrentVersion);
-    storeNumbers(element);
 }
 
 void CSVMBinaryClassifier::storeNumbers(CXMLElement& element) const
 {
-    storeVectors(element, RowsName);
     SetAttributeValue(element, L"Rho", rho);
     SetAttributeValue(element, L"Scale", scale);
     SetAttributeValue(element, L"Shift", shift);
 }
 
-void CSVMBinaryClassifier::DoLoad(const CXMLElement& element)
-{
-    RequireVersion(element);
-    loadTargets(element);
-    loadNumbers(element);
-}
-
-void CSVMBinaryClassifier::LoadBody(const CXMLElement& element)
-{
-    RequireVersion(element);
-    loadNumbers(element);
-}
-
 void CSVMBinaryClassifier::loadNumbers(const CXMLElement& element)
 {
-    loadVectors(element, RowsName);
     rho = RequireAttribute<double>(element, L"Rho");
     scale = RequireAttribute<double>(element, L"Scale");
     shift = RequireAttribute<double>(element, L"Shift");
-    validateXml();
 }
 
 } // namespace Folion

@@ -23,24 +23,19 @@ public:
     int Classify(const CObjectFeatures& features) const override;
     CQuality EstimateProbability(const CObjectFeatures& features, int target) const override;
 
-    void Serialize(CArchive& archive) override;
-    void DoStore(CXMLElement& element) const override;
-    void DoLoad(const CXMLElement& element) override;
-
-    void SerializeBody(CArchive& archive) override;
-    void StoreBody(CXMLElement& element) const override;
-    void LoadBody(const CXMLElement& element) override;
-
 private:
     double rho = 0;
     double scale = 0;
     double shift = 0;
 
+    const wchar_t* rowsName() const override { return L"SupportVectors"; }
     CFault findFault() const override;
+    // Rho, Scale and Shift.
+    void serializeNumbers(CArchive& archive) override;
+    void storeNumbers(CXMLElement& element) const override;
+    void loadNumbers(const CXMLElement& element) override;
+
     double calcScore(const CObjectFeatures& features) const;
-    void serializeNumbers(CArchive& archive);
-    void storeNumbers(CXMLElement& element) const;
-    void loadNumbers(const CXMLElement& element);
 };
 
 } // namespace Folion

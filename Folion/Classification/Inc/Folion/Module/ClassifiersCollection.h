@@ -1,7 +1,9 @@
 #pragma once
 
 #include <Folion/Core/Classifier.h>
+#include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/Statistical/Regressor.h>
 
 namespace Folion {
 
@@ -28,10 +30,20 @@ public:
     const CArray<CPtr<IClassifier>>& GetClassifiers() const { return classifiers; }
     CArray<CPtr<IClassifier>>& GetClassifiersRW() { return classifiers; }
 
+    const CPlateModel* GetPlateModel(const CUnicodeString& name) const;
+    void Add(CPlateModel* model);
+    const CPointerArray<CPlateModel>& GetPlateModels() const { return plateModels; }
+    CPointerArray<CPlateModel>& GetPlateModelsRW() { return plateModels; }
+
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& name) const;
     void Add(CImageClassifier* model);
     const CPointerArray<CImageClassifier>& GetRleImageClassifiers() const { return imageClassifiers; }
     CPointerArray<CImageClassifier>& GetRleImageClassifiersRW() { return imageClassifiers; }
+
+    const IRegressor* GetRegressor(const CUnicodeString& name) const;
+    void Add(IRegressor* model);
+    const CArray<CPtr<IRegressor>>& GetRegressors() const { return regressors; }
+    CArray<CPtr<IRegressor>>& GetRegressorsRW() { return regressors; }
 
     // These act on the first model of the name, searching the kinds in the order above, and give false when there is
     // none.
@@ -68,7 +80,9 @@ private:
     class CModelWrapper;
 
     CArray<CPtr<IClassifier>> classifiers;
+    CPointerArray<CPlateModel> plateModels;
     CPointerArray<CImageClassifier> imageClassifiers;
+    CArray<CPtr<IRegressor>> regressors;
 
     template<class Visitor>
     static void forEachKind(Visitor visit);

@@ -28,7 +28,9 @@ public:
     // Collection names are compared exactly, model names without regard to case. A missing or damaged file raises a
     // file or archive error and is tried again at the next request; an unknown model is an internal error.
     const IClassifier* GetClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
+    const CPlateModel* GetPlateModel(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
+    const IRegressor* GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const;
 
 private:
     IMemoryManager* const memoryManager;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Validity.h"
+
+#include <Folion/Core/ObjectFeatures.h>
+#include <Folion/Core/XmlSerializable.h>
+
+namespace Folion {
+
+// Turns the features of an object into other features under other names. A filter belongs to one thread: it keeps
+// what it prepares for the feature sets that it meets.
+struct IFeaturesFilter : IXmlSerializable<IFeaturesFilter> {
+    // New double values, under GetFilteredFeaturesSet of the features' set.
+    virtual CObjectFeatures Filter(const CObjectFeatures& features) const = 0;
+    // The names that Filter gives for features of the set, in output order.
+    virtual CFeaturesSet GetFilteredFeaturesSet(const CFeaturesSet& input) const = 0;
+
+    void Serialize(CArchive& archive) override = 0;
+};
+
+} // namespace Folion

@@ -1,0 +1,83 @@
+#include "FilteredClassifier.h"
+
+namespace Folion {
+
+namespace {
+
+const auto registration = RegisterClass<CFilteredClassifier>(L"Folion.FilteredClassifier");
+
+constexpr int CurrentVersion = 0;
+
+} // namespace
+
+CClassifierParams& CFilteredClassifier::GetParamsRW()
+{
+    paramsChanged = true;
+    return params;
+}
+
+void CFilteredClassifier::GetTargets(CClassificationTargets& targets) const
+{
+    Require(wrappedClassifier != nullptr, "\"{}\" wraps no classifier", params.Name);
+    wrappedClassifier->GetTargets(targets);
+}
+
+void CFilteredClassifier::synchronize() const
+{
+    if (paramsChanged) {
+        Require(filter != nullptr && wrappedClassifier != nullptr, "\"{}\" lacks its filter or its classifier",
+            params.Name);
+        const CMemoryManagerSwitcher defaultMemory(nullptr);
+        wrappedClassifier->GetParamsRW().FeaturesSet = filter->GetFilteredFeaturesSet(params.FeaturesSet);
+        paramsChanged = false;
+    }
+}
+
+CObjectFeatures CFilteredClassifier::filtered(const CObjectFeatures& features) const
+{
+    Require(features.GetFeaturesSet() == params.FeaturesSet, "the features are not those of \"{}\"", params.Name);
+    Require(
+        filter != nullptr && wrappedClassifier != nullptr, "\"{}\" lacks its filter or its classifier", params.Name);
+    synchronize();
+    return filter->Filter(features);
+}
+
+int CFilteredClassifier::Classify(const CObjectFeatures& features) const
+{
+    return wrappedClassifier->Classify(filtered(features));
+}
+
+CQuality CFilteredClassifier::EstimateProbability(const CObjectFeatures& features, int targetIndex) const
+{
+    return wrappedClassifier->EstimateProbability(filtered(features), targetIndex);
+}
+
+void CFilteredClassifier::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(CurrentVersion);
+    archive.Serialize(params, filter);
+    if (archive.IsStoring()) {
+        synchronize();
+    }
+    archive.Serialize(wrappedClassifier);
+}
+
+void CFilteredClassifier::DoStore(CXMLElement& element) const
+{
+    Require(
+        filter != nullptr && wrappedClassifier != nullptr, "\"{}\" lacks its filter or its classifier", params.Name);
+    StoreVersion(element, CurrentVersion);
+    AppendRecord(element, L"Filter", *filter);
+    AppendRecord(element, L"WrappedClassifier", *wrappedClassifier);
+}
+
+void CFilteredClassifier::DoLoad(const CXMLElement& element)
+{
+    RequireVersion(element);
+    filter = IFeaturesFilter::Load(RequireChild(element, L"Filter"));
+    CClassifierParams defaults;
+    defaults.FeaturesSet = filter->GetFilteredFeaturesSet(params.FeaturesSet);
+    wrappedClassifier = IClassifier::Load(RequireChild(element, L"WrappedClassifier"), defaults);
+}
+
+} // namespace Folion

@@ -1,0 +1,99 @@
+#include "BinaryLogisticRegression.h"
+#include "FilteredClassifier.h"
+#include "ModelSupport.h"
+
+namespace Testing {
+
+namespace {
+
+const CFeaturesSet inputs{L"G_A", L"G_B"};
+const CFeaturesSet scaled{L"G_NormalizedA", L"G_NormalizedB"};
+
+// A logistic regression of score 1 + 2a - b over the scaled features (a - 1) x 2 and (b - 0) x 0.5.
+std::string filteredXml(const std::string& wrappedParams)
+{
+    return "<IndependentObjectsClassifier ExternalName=\"Folion.FilteredClassifier\" Version=\"0\">"
+           "<ClassifierParams Version=\"3\" Name=\"Filtered\"><FeaturesSet><Item CompactName=\"G_A\"/>"
+           "<Item CompactName=\"G_B\"/></FeaturesSet><BasesNames><Item BaseName=\"Base\"/></BasesNames>"
+           "</ClassifierParams><Filter ExternalName=\"Folion.ScalingFilter\"><Shifts Value=\"1\t0\"/>"
+           "<Scales Value=\"2\t0.5\"/></Filter>"
+           "<WrappedClassifier ExternalName=\"Folion.BinaryLogisticRegression\" Version=\"2\" FreeTerm=\"1\">"
+        + wrappedParams
+        + "<PositiveTarget Version=\"1\" Description=\"Yes\" IsInverted=\"false\"/>"
+          "<NegativeTarget Version=\"1\" Description=\"~Yes\" IsInverted=\"true\"/>"
+          "<Weights Value=\"2\t-1\"/></WrappedClassifier></IndependentObjectsClassifier>";
+}
+
+const std::string wrappedParams = "<ClassifierParams Version=\"3\" Name=\"Wrapped\"><FeaturesSet>"
+                                  "<Item CompactName=\"G_NormalizedA\"/><Item CompactName=\"G_NormalizedB\"/>"
+                                  "</FeaturesSet><BasesNames><Item BaseName=\"Base\"/></BasesNames></ClassifierParams>";
+
+std::vector<int> answers(const IClassifier& model, const CFeaturesSet& set, const std::vector<double>& values)
+{
+    const CObjectFeatures features = MakeFeatures(set, values);
+    return {model.Classify(features), model.EstimateProbability(features, 0).Units(),
+        model.EstimateProbability(features, 1).Units()};
+}
+
+} // namespace
+
+TEST(FilteredClassifier, AnswersAsTheWrappedClassifierDoesForTheFilteredFeatures)
+{
+    const auto model = ClassifierFromXml(filteredXml(wrappedParams));
+    const auto wrapped = New<CBinaryLogisticRegression>(MakeParams(L"Wrapped", scaled), CClassificationTarget(L"Yes"),
+        CClassificationTarget(L"Yes", true), 1, CFloatVector{2, -1});
+    for (const std::vector<double>& values : {std::vector<double>{1, 2}, {3, 0}, {0, 8}}) {
+        EXPECT_EQ(answers(*model, inputs, values), answers(*wrapped, scaled, {(values[0] - 1) * 2, values[1] * 0.5}));
+    }
+    CClassificationTargets targets;
+    model->GetTargets(targets);
+    EXPECT_EQ(targets, (CClassificationTargets{CClassificationTarget(L"Yes", true), CClassificationTarget(L"Yes")}));
+    EXPECT_INTERNAL_ERROR(model->Classify(MakeFeatures({L"G_B", L"G_A"}, {0, 0})));
+    EXPECT_INTERNAL_ERROR(CFilteredClassifier().Classify(MakeFeatures({}, std::vector<double>{})));
+    CClassificationTargets none;
+    EXPECT_INTERNAL_ERROR(CFilteredClassifier().GetTargets(none));
+}
+
+TEST(FilteredClassifier, TheWrappedFeatureSetFollowsTheFilter)
+{
+    // Without parameters of its own, the wrapped classifier takes the filter's output names.
+    const auto model = ClassifierFromXml(filteredXml(""));
+    const std::vector<int> expected = answers(*ClassifierFromXml(filteredXml(wrappedParams)), inputs, {3, 0});
+    EXPECT_EQ(answers(*model, inputs, {3, 0}), expected);
+
+    model->GetParamsRW().FeaturesSet = {L"H_A", L"H_B"};
+    EXPECT_EQ(answers(*model, {L"H_A", L"H_B"}, {3, 0}), expected);
+    const std::string stored = ToXml(*model);
+    EXPECT_THAT(stored, testing::HasSubstr("CompactName=\"H_NormalizedA\""));
+    EXPECT_EQ(ToXml(*FromBytes<CPtr<IClassifier>>(ToBytes(model))), stored);
+    EXPECT_INTERNAL_ERROR(model->Classify(MakeFeatures(inputs, {3, 0})));
+}
+
+TEST(FilteredClassifier, StoredFormsAreChecked)
+{
+    const std::string xml = filteredXml(wrappedParams);
+    EXPECT_EQ(ToXml(*ClassifierFromXml(ToXml(*ClassifierFromXml(xml)))), ToXml(*ClassifierFromXml(xml)));
+    EXPECT_EQ(answers(*ClassifierFromXml(Replaced(xml, "Version=\"0\"", "Version=\"3\"")), inputs, {3, 0}),
+        answers(*ClassifierFromXml(xml), inputs, {3, 0}));
+    for (const auto& [piece, replacement] :
+        std::vector<std::pair<std::string, std::string>>{{"Version=\"0\"", "Version=\"-1\""}, {" Version=\"0\"", ""}}) {
+        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
+    }
+    EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(Replaced(xml, "<Filter ", "<Other "), "</Filter>", "</Other>")));
+    const std::string noWrapped =
+        Replaced(Replaced(xml, "<WrappedClassifier ", "<Other "), "</WrappedClassifier>", "</Other>");
+    EXPECT_ERROR(XmlError, ClassifierFromXml(noWrapped));
+
+    const std::string bytes = ToBytes(ClassifierFromXml(xml));
+    const CBytes head = CBytes().NewClass("Folion.FilteredClassifier").Small(0).Params("Filtered", {"G_A", "G_B"});
+    EXPECT_EQ(bytes.substr(0, head.Get().size()), head.Get());
+    EXPECT_EQ(ToBytes(FromBytes<CPtr<IClassifier>>(bytes)), bytes);
+    EXPECT_ERROR(BadArchive,
+        FromBytes<CPtr<IClassifier>>(Replaced(bytes, CBytes().NewClass("Folion.FilteredClassifier").Small(0).Get(),
+            CBytes().NewClass("Folion.FilteredClassifier").Small(1).Get())));
+    EXPECT_ERROR(BadArchive,
+        FromBytes<CPtr<IClassifier>>(Replaced(bytes, CBytes().NewClass("Folion.ScalingFilter").Get(),
+            CBytes().NewClass("Folion.UniformDistribution").Get())));
+}
+
+} // namespace Testing
