@@ -7,6 +7,7 @@ template<class Visitor>
 void CClassifiersCollection::forEachKind(Visitor visit)
 {
     visit(&CClassifiersCollection::classifiers);
+    visit(&CClassifiersCollection::plateModels);
     visit(&CClassifiersCollection::imageClassifiers);
     visit(&CClassifiersCollection::regressors);
 }
@@ -50,6 +51,16 @@ const IClassifier* CClassifiersCollection::GetClassifier(const CUnicodeString& n
 void CClassifiersCollection::Add(IClassifier* model)
 {
     AddModel(classifiers, model);
+}
+
+const CPlateModel* CClassifiersCollection::GetPlateModel(const CUnicodeString& name) const
+{
+    return GetModel(plateModels, name);
+}
+
+void CClassifiersCollection::Add(CPlateModel* model)
+{
+    AddModel(plateModels, model);
 }
 
 const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUnicodeString& name) const

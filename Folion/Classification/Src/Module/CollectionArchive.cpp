@@ -55,7 +55,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         skipOldIntegers(archive);
     }
     if (version >= 2) {
-        serializeAbsentKind(archive); // plate models
+        archive.Serialize(plateModels);
     }
     if (version == 3 || version == 4) {
         readOldImageClassifiers(archive, imageClassifiers);

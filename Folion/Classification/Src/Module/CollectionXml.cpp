@@ -17,6 +17,10 @@ void addModelOfRoot(CClassifiersCollection& collection, const CXMLElement& root)
     const CUnicodeString rootName = root.GetName();
     if (rootName == CClassifiersCollection::IndependentObjectsClassifierRootName) {
         collection.Add(IClassifier::Load(root));
+    } else if (rootName == CClassifiersCollection::PlateModelRootName) {
+        auto model = std::make_unique<CPlateModel>();
+        model->Load(root);
+        collection.Add(model.release());
     } else if (rootName == CClassifiersCollection::RleImageClassifierRootName) {
         auto model = std::make_unique<CImageClassifier>();
         model->Load(root);
@@ -60,6 +64,7 @@ void CClassifiersCollection::StoreClassifiersToXML(const CUnicodeString& folder,
             std::ranges::for_each(models, [&](const auto& model) { visit(*model, rootName); });
         };
         visitKind(classifiers, IndependentObjectsClassifierRootName);
+        visitKind(plateModels, PlateModelRootName);
         visitKind(imageClassifiers, RleImageClassifierRootName);
     };
     forEachModel([](const auto& model, const wchar_t*) { requireFileNamePart(NameOf(model)); });

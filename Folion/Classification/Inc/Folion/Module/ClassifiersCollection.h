@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Folion/Core/Classifier.h>
+#include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/Statistical/Regressor.h>
 
@@ -28,6 +29,11 @@ public:
     void Add(IClassifier* model);
     const CArray<CPtr<IClassifier>>& GetClassifiers() const { return classifiers; }
     CArray<CPtr<IClassifier>>& GetClassifiersRW() { return classifiers; }
+
+    const CPlateModel* GetPlateModel(const CUnicodeString& name) const;
+    void Add(CPlateModel* model);
+    const CPointerArray<CPlateModel>& GetPlateModels() const { return plateModels; }
+    CPointerArray<CPlateModel>& GetPlateModelsRW() { return plateModels; }
 
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& name) const;
     void Add(CImageClassifier* model);
@@ -74,6 +80,7 @@ private:
     class CModelWrapper;
 
     CArray<CPtr<IClassifier>> classifiers;
+    CPointerArray<CPlateModel> plateModels;
     CPointerArray<CImageClassifier> imageClassifiers;
     CArray<CPtr<IRegressor>> regressors;
 

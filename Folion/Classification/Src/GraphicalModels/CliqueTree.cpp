@@ -1,0 +1,188 @@
+#include "CliqueTree.h"
+#include "FactorWalk.h"
+
+namespace Folion {
+
+namespace {
+
+CFactorDomain sortedDomain(std::span<const int> ids, const CMap<int, int>& valueCounts)
+{
+    CFactorDomain domain;
+    for (const int id : ids) {
+        domain.Add({id, valueCounts.Get(id)});
+    }
+    return domain;
+}
+
+// The variables that both sorted domains hold, by increasing id.
+CArray<int> commonIds(const CFactorDomain& first, const CFactorDomain& second)
+{
+    CArray<int> ids;
+    for (const CFactorVariableInfo& info : first) {
+        if (std::ranges::binary_search(second, info.Id, std::less(), &CFactorVariableInfo::Id)) {
+            ids.Add(info.Id);
+        }
+    }
+    return ids;
+}
+
+// The clique's index map for the neighbour, which must fit its belief.
+const CIndexMap& fittingIndexMap(const CClique& clique, const CClique& neighbour)
+{
+    const CIndexMap& map = clique.GetIndexMap(neighbour);
+    Require(map.Size() == clique.GetBelief().GetValues().Size(), "an index map of {} entries meets a belief of {}",
+        map.Size(), clique.GetBelief().GetValues().Size());
+    return map;
+}
+
+// The sums of the belief over each entry of the separator.
+CArray<double> sumOnSeparator(const CClique& clique, const CClique& neighbour, int separatorSize)
+{
+    const CIndexMap& map = fittingIndexMap(clique, neighbour);
+    const double* values = clique.GetBelief().GetValues().GetPtr();
+    CArray<double> sums(separatorSize);
+    for (int index = 0; index < map.Size(); ++index) {
+        sums.GetPtr()[map.GetPtr()[index]] += values[index];
+    }
+    return sums;
+}
+
+} // namespace
+
+CCliqueEdge::CCliqueEdge(CClique& first, CClique& second, const CMap<int, int>& valueCounts) :
+    CSimpleGraphEdge(first, second)
+{
+    const CArray<int> ids = commonIds(first.GetDomain(), second.GetDomain());
+    Require(!ids.IsEmpty(), "cliques without a common variable cannot be linked");
+    separator = sortedDomain(ids, valueCounts);
+}
+
+CClique::CClique(std::span<const int> ids, const CMap<int, int>& valueCounts) : domain(sortedDomain(ids, valueCounts))
+{
+    Require(!domain.IsEmpty(), "a clique needs a variable");
+    initialPotential = CFactor(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0));
+}
+
+bool CClique::Holds(int id) const
+{
+    return std::ranges::binary_search(domain, id, std::less(), &CFactorVariableInfo::Id);
+}
+
+bool CClique::Holds(const CFactorDomain& variables) const
+{
+    return std::ranges::all_of(variables, [this](const CFactorVariableInfo& info) { return Holds(info.Id); });
+}
+
+const CFactor& CClique::GetPotential() const
+{
+    Require(!potential.IsEmpty(), "the clique has no potential");
+    return potential;
+}
+
+const CFactor& CClique::GetBelief() const
+{
+    Require(!belief.IsEmpty(), "the clique has no belief");
+    return belief;
+}
+
+const CIndexMap& CClique::GetIndexMap(const CClique& neighbour) const
+{
+    const CIndexMap* map = indexMaps.Lookup(&neighbour);
+    Require(map != nullptr, "the clique has no index map for that neighbour");
+    return *map;
+}
+
+void CClique::buildIndexMaps()
+{
+    for (const CCliqueEdge& edge : IncomingEdges()) {
+        const CFactorDomain& separator = edge.GetSeparator();
+        // Both lists are sorted, so one forward scan finds every position.
+        CFastArray<int, 4> strides(domain.Size());
+        int position = 0;
+        int stride = 1;
+        for (const CFactorVariableInfo& info : separator) {
+            while (position < domain.Size() && domain[position].Id != info.Id) {
+                ++position;
+            }
+            Require(position < domain.Size(), "the clique lacks the separator's variable {}", info.Id);
+            strides[position] = stride;
+            stride *= info.ValuesCount;
+        }
+        CIndexMap map;
+        const int size = initialPotential.GetValues().Size();
+        map.Grow(size);
+        for (CFactorWalk walk(domain, strides); map.Size() < size; walk.Next()) {
+            map.Add(walk.Index());
+        }
+        indexMaps.Set(&edge.First(), std::move(map));
+    }
+}
+
+int CCliqueTree::GetValuesCount(int id) const
+{
+    const int* count = valueCounts.Lookup(id);
+    Require(count != nullptr, "no factor holds the variable {}", id);
+    return *count;
+}
+
+void CCliqueTree::Finalize()
+{
+    Require(!isFinalized, "the clique tree is finalized already");
+    for (CClique& clique : Nodes()) {
+        clique.index = cliques.Size();
+        cliques.Add(&clique);
+        for (const CFactorVariableInfo& info : clique.GetDomain()) {
+            cliquesOfVariable.GetOrCreateValue(info.Id).Add(clique.index);
+        }
+        clique.buildIndexMaps();
+    }
+    isFinalized = true;
+}
+
+void CCliqueTree::requireFinalized() const
+{
+    Require(isFinalized, "the clique tree is not finalized");
+}
+
+int CCliqueTree::GetCliquesCount() const
+{
+    requireFinalized();
+    return cliques.Size();
+}
+
+CClique* CCliqueTree::GetClique(int index) const
+{
+    requireFinalized();
+    return cliques[index];
+}
+
+std::span<const int> CCliqueTree::GetCliquesOfVariable(int id) const
+{
+    requireFinalized();
+    const CFastArray<int, 4>* found = cliquesOfVariable.Lookup(id);
+    Require(found != nullptr, "no clique holds the variable {}", id);
+    return {found->GetPtr(), static_cast<std::size_t>(found->Size())};
+}
+
+void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
+{
+    const CClique& sender = edge.First();
+    CClique& receiver = edge.Second();
+    const int separatorSize = edge.GetSeparator().GetFactorValuesCount();
+    CArray<double> message = sumOnSeparator(sender, receiver, separatorSize);
+    const CIndexMap& map = fittingIndexMap(receiver, sender);
+    if (divideByReceiver) {
+        const CArray<double> own = sumOnSeparator(receiver, sender, separatorSize);
+        for (int index = 0; index < separatorSize; ++index) {
+            message[index] = own[index] != 0 ? message[index] / own[index] : 0.0;
+        }
+    }
+    CFactor& belief = receiver.BeliefRW();
+    double* values = belief.GetValuesRW().CopyOnWrite();
+    for (int index = 0; index < map.Size(); ++index) {
+        values[index] *= message.GetPtr()[map.GetPtr()[index]];
+    }
+    belief.Normalize();
+}
+
+} // namespace Folion
