@@ -8,6 +8,7 @@
 #include <Folion/Core/Messages.h>
 #include <Folion/Core/XmlSerializable.h>
 #include <Folion/Features/FeaturesCalculator.h>
+#include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>

@@ -267,12 +267,19 @@ private:
     }
 };
 
-// Each factor goes into the clique of lowest index that holds all its variables.
+// Each factor goes into the clique of lowest index that holds all its variables. The candidates are the cliques of
+// the factor's rarest variable: a variable out of the plate is in nearly every clique.
 void assignFactors(const CArray<CFactor>& factors, CCliqueTree& tree)
 {
     for (const CFactor& factor : factors) {
         Require(!factor.IsEmpty(), "a factor without variables cannot be assigned to a clique");
-        const std::span<const int> candidates = tree.GetCliquesOfVariable(factor.GetDomain()[0].Id);
+        std::span<const int> candidates = tree.GetCliquesOfVariable(factor.GetDomain()[0].Id);
+        for (const CFactorVariableInfo& info : factor.GetDomain()) {
+            if (const std::span<const int> cliques = tree.GetCliquesOfVariable(info.Id);
+                cliques.size() < candidates.size()) {
+                candidates = cliques;
+            }
+        }
         const auto found = std::ranges::find_if(
             candidates, [&](int index) { return tree.GetClique(index)->Holds(factor.GetDomain()); });
         Require(found != candidates.end(), "no clique covers a factor over {} variables", factor.GetDomain().Size());

@@ -2,8 +2,6 @@
 #include "EvidenceWeights.h"
 #include "FactorWalk.h"
 
-#include <ranges>
-
 namespace Folion {
 
 CEnumeratingInferenceEngine::CEnumeratingInferenceEngine(const CArray<CFactor>& factors)
@@ -54,17 +52,9 @@ void CEnumeratingInferenceEngine::AddSoftEvidence(int id, const CFloatVector& we
 CFactor CEnumeratingInferenceEngine::GetMarginal(int id)
 {
     CFactor marginal = joint;
-    const CFactorDomain& domain = joint.GetDomain();
     // In the order of the ids, so that the rounding does not depend on the map.
     for (const int variable : evidence.SortedKeys()) {
-        CFastArray<int, 4> strides(domain.Size());
-        strides[domain.Find(variable)] = 1;
-        const double* weights = evidence.Get(variable).GetPtr();
-        double* values = marginal.GetValuesRW().CopyOnWrite();
-        for (CFactorWalk walk(domain, strides); const int index : std::views::iota(0, marginal.GetValues().Size())) {
-            values[index] *= weights[walk.Index()];
-            walk.Next();
-        }
+        MultiplyByWeights(marginal, variable, evidence.Get(variable));
     }
     marginal.ProjectOn(id);
     marginal.Normalize();

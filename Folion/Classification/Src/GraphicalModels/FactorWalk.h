@@ -50,4 +50,21 @@ inline CFastArray<int, 4> GetStrides(const CFactorDomain& domain)
     return strides;
 }
 
+// Multiplies each entry by the weight of the state that it gives the variable, which the factor must hold.
+inline void MultiplyByWeights(CFactor& factor, int id, const CFloatVector& weights)
+{
+    const CFactorDomain& domain = factor.GetDomain();
+    const int position = domain.Find(id);
+    Require(position != NotFound, "the factor holds no variable {}", id);
+    CFastArray<int, 4> strides(domain.Size());
+    strides[position] = 1;
+    const int size = factor.GetValues().Size();
+    double* values = factor.GetValuesRW().CopyOnWrite();
+    CFactorWalk walk(domain, strides);
+    for (int index = 0; index < size; ++index) {
+        values[index] *= weights[walk.Index()];
+        walk.Next();
+    }
+}
+
 } // namespace Folion

@@ -124,17 +124,9 @@ CClique& CJunctionTree::firstCliqueOf(int id) const
 
 void CJunctionTree::multiplyEvidence(int id, const CFloatVector& weights)
 {
-    CClique& clique = firstCliqueOf(id);
-    CFactor& potential = clique.PotentialRW();
-    const CFactorDomain& domain = clique.GetPotential().GetDomain();
-    CFastArray<int, 4> strides(domain.Size());
-    strides[domain.Find(id)] = 1;
-    double* values = potential.GetValuesRW().CopyOnWrite();
-    CFactorWalk walk(domain, strides);
-    for (int index = 0; index < potential.GetValues().Size(); ++index) {
-        values[index] *= weights[walk.Index()];
-        walk.Next();
-    }
+    CFactor& potential = firstCliqueOf(id).PotentialRW();
+    Require(!potential.IsEmpty(), "the first clique of the variable {} has no potential", id);
+    MultiplyByWeights(potential, id, weights);
     potential.Normalize();
 }
 

@@ -2,7 +2,9 @@
 #include "MathEngineRelease.h"
 
 #include <Basalt/ThreadLocal.h>
+#include <Folion/Core/MathEngineOwner.h>
 #include <Folion/Module/ClassifiersManager.h>
+#include <Toolset/DnnTools.h>
 #include <Toolset/PatternsFolder.h>
 
 namespace Folion {
@@ -19,6 +21,9 @@ CClassifiersManager::~CClassifiersManager()
 {
     collectionsByName.DeleteAll();
     collections.DeleteAll();
+    // The networks go before the engine's scratch memory is freed.
+    dnnWrappersByName.DeleteAll();
+    dnnWrappers.DeleteAll();
     CleanUpMathEngine();
 }
 
@@ -73,6 +78,18 @@ const CImageClassifier* CClassifiersManager::GetRleImageClassifier(
 const IRegressor* CClassifiersManager::GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const
 {
     return loadClassifiersCollection(collection)->GetRegressor(name);
+}
+
+DnnTools::CDnnWrapper* CClassifiersManager::GetDnnWrapper(const CUnicodeString& name) const
+{
+    if (DnnTools::CDnnWrapper* const* built = dnnWrappersByName.Lookup(name)) {
+        return *built;
+    }
+    const CMemoryManagerSwitcher ownAllocation(memoryManager);
+    auto wrapper = std::make_unique<DnnTools::CDnnWrapper>(name, CMathEngineOwner::GetMathEngine());
+    dnnWrappers.Grow(dnnWrappers.Size() + 1);
+    dnnWrappersByName.Set(name, wrapper.get());
+    return dnnWrappers.Add(std::move(wrapper));
 }
 
 } // namespace Folion

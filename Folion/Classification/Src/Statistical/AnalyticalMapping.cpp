@@ -45,7 +45,9 @@ void CAnalyticalFunction::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(CurrentVersion);
     archive.Serialize(formula);
-    parsedTerms.reset();
+    if (archive.IsLoading()) {
+        parsedTerms.reset();
+    }
 }
 
 CObjectFeatures CAnalyticalMapping::Filter(const CObjectFeatures& features) const
@@ -78,7 +80,9 @@ void CAnalyticalMapping::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(CurrentVersion);
     archive.Serialize(functions);
-    outputSet.reset();
+    if (archive.IsLoading()) {
+        outputSet.reset();
+    }
 }
 
 void CAnalyticalMapping::DoStore(CXMLElement& element) const

@@ -23,7 +23,7 @@ double sumOfWeights(const CArray<CMixtureDistribution::CComponent>& components)
 
 } // namespace
 
-// The published lines of these two checks are those of the file that the trained components came from.
+// Callers know these two checks by their numbers.
 CMixtureDistribution::CComponent::CComponent(double weight, CPtr<const IProbabilityDistribution> distribution) :
     Weight(weight), Distribution(std::move(distribution))
 {

@@ -39,7 +39,7 @@ CQuality COneClassClassifier::EstimateProbability(const CObjectFeatures& feature
     if (!std::isnan(sum) && IsNoSum(sum)) {
         return CQuality::WorstQuality;
     }
-    const CQuality quality = CQuality::FromRatio(density, density + threshold);
+    const CQuality quality = CQuality::FromRatio(density, sum);
     return targetIndex == 1 ? quality : CQuality(CQuality::BestQuality.Units() - quality.Units());
 }
 

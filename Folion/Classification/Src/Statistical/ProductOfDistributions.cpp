@@ -23,13 +23,14 @@ int CProductOfDistributions::GetDimension() const
 template<class T>
 double CProductOfDistributions::calc(const T* point, int size) const
 {
-    Require(size == GetDimension(), "a point of {} coordinates meets a product of dimension {}", size, GetDimension());
+    const int dimension = GetDimension();
+    Require(size == dimension, "a point of {} coordinates meets a product of dimension {}", size, dimension);
     double sum = 0;
     int offset = 0;
     for (const auto& factor : factors) {
-        const int dimension = factor->GetDimension();
-        sum += factor->CalcLogProbability(point + offset, dimension);
-        offset += dimension;
+        const int factorDimension = factor->GetDimension();
+        sum += factor->CalcLogProbability(point + offset, factorDimension);
+        offset += factorDimension;
     }
     return sum;
 }

@@ -238,6 +238,16 @@ TEST(InferenceEngines, TheCliqueTreeOfAChainMergesTheSeparatorAway)
     EXPECT_EQ((*first.OutgoingEdges().begin()).GetSeparator(), (CFactorDomain{{2, 2}}));
     EXPECT_INTERNAL_ERROR(const_cast<CCliqueTree&>(tree).Finalize());
     EXPECT_INTERNAL_ERROR(tree.GetCliquesOfVariable(4));
+
+    // The same domain twice is one clique that holds both factors.
+    const CArray<CFactor> twice{
+        CFactor({{1, 2}, {2, 2}}, CFloatVector{1, 2, 3, 4}), CFactor({{2, 2}, {1, 2}}, CFloatVector{1, 2, 3, 4})};
+    CJunctionTree same(twice);
+    marginalOf(same, 1);
+    ASSERT_EQ(same.GetCliqueTree()->GetCliquesCount(), 1);
+    expectNear({same.GetCliqueTree()->GetClique(0)->GetInitialPotential().GetValues().begin(),
+                   same.GetCliqueTree()->GetClique(0)->GetInitialPotential().GetValues().end()},
+        {1, 6, 6, 16});
 }
 
 TEST(InferenceEngines, ACycleGetsAFillInAndALoneFactorACliqueOfItsOwn)

@@ -11,7 +11,9 @@ namespace Folion {
 // domains, states their indices. Every piece of evidence is a weight per state of one variable that multiplies the
 // distribution: hard evidence for s weighs s by 1 and the rest by 0, a finding weighs the states that it rules out by
 // 0 and the rest by 1, soft evidence is the caller's weights, shared. A later piece for a variable replaces the
-// earlier one. Evidence that leaves no mass gives the uniform marginal, as it always has.
+// earlier one. Evidence that leaves no mass is kept as stored models have always met it: the enumerating engine then
+// gives uniform marginals, and the junction tree makes uniform whichever potential or belief lost all its mass and goes
+// on from there, so that its marginals may then differ from the enumerating engine's.
 //
 // An engine keeps a reference to the caller's factors, which must outlive it unchanged. It belongs to one thread.
 // An unknown variable, a state out of range, a finding that rules out every state and weights of the wrong length

@@ -5,6 +5,10 @@
 
 namespace Folion {
 
+namespace DnnTools {
+class CDnnWrapper;
+} // namespace DnnTools
+
 // Where callers get their models. Every thread has its own manager, which reads "<collection>.clc" from the folder
 // "Folion.Patterns" at the first request and keeps it. A model is valid until its manager is released or its thread
 // ends, and is for that thread alone. What the manager keeps never comes from the caller's memory manager.
@@ -31,11 +35,16 @@ public:
     const CPlateModel* GetPlateModel(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
     const IRegressor* GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const;
+    // The network of the file of exactly that name in "Folion.Patterns", read and optimized at the first request, on
+    // the engine of the engine owner. A missing or damaged file raises its error and is tried again next time.
+    DnnTools::CDnnWrapper* GetDnnWrapper(const CUnicodeString& name) const;
 
 private:
     IMemoryManager* const memoryManager;
     mutable CPointerArray<CClassifiersCollection> collections;
     mutable CMap<CUnicodeString, const CClassifiersCollection*> collectionsByName;
+    mutable CPointerArray<DnnTools::CDnnWrapper> dnnWrappers;
+    mutable CMap<CUnicodeString, DnnTools::CDnnWrapper*> dnnWrappersByName;
 
     CClassifiersManager();
 

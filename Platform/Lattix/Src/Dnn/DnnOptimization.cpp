@@ -1,0 +1,168 @@
+#include <Lattix/DnnConv.h>
+#include <Lattix/DnnOptimization.h>
+
+namespace Lattix {
+
+using namespace Bsl;
+
+namespace {
+
+struct CReader {
+    CBaseLayer* Layer;
+    int InputNumber;
+};
+
+// Every input of the network that reads the output of the named layer.
+std::vector<CReader> readersOf(const CDnn& dnn, const char* name, int outputNumber = 0)
+{
+    CArray<const char*> names;
+    dnn.GetLayerList(names);
+    std::vector<CReader> readers;
+    for (const char* readerName : names) {
+        CBaseLayer* reader = dnn.GetLayer(readerName);
+        for (int number = 0; number < reader->GetInputCount(); ++number) {
+            if (std::string_view(reader->GetInputName(number)) == name
+                && reader->GetInputOutputNumber(number) == outputNumber) {
+                readers.push_back({reader, number});
+            }
+        }
+    }
+    return readers;
+}
+
+// The layer that the single input of the layer reads, when that input is its only reader.
+template<class Producer>
+Producer* soleProducer(const CDnn& dnn, const CBaseLayer& layer)
+{
+    if (layer.GetInputCount() != 1 || layer.GetInputOutputNumber(0) != 0 || !dnn.HasLayer(layer.GetInputName(0))) {
+        return nullptr;
+    }
+    auto* producer = dynamic_cast<Producer*>(dnn.GetLayer(layer.GetInputName(0)).Ptr());
+    const bool isSoleReader =
+        producer != nullptr && producer->GetOutputCount() == 1 && readersOf(dnn, producer->GetName()).size() == 1;
+    return isSoleReader ? producer : nullptr;
+}
+
+// The layer that reads the output of the producer, when it is the only one.
+CBaseLayer* soleReader(const CDnn& dnn, const CBaseLayer& producer)
+{
+    const std::vector<CReader> readers = readersOf(dnn, producer.GetName());
+    return producer.GetOutputCount() == 1 && readers.size() == 1 ? readers[0].Layer : nullptr;
+}
+
+CActivationDesc activationOf(const CBaseLayer& layer)
+{
+    if (const auto* relu = dynamic_cast<const CReLULayer*>(&layer)) {
+        return {TActivationFunction::ReLU, relu->GetUpperThreshold()};
+    }
+    if (const auto* leaky = dynamic_cast<const CLeakyReLULayer*>(&layer)) {
+        return {TActivationFunction::LeakyReLU, leaky->GetAlpha()};
+    }
+    return {};
+}
+
+// Takes the activation into the layer before it, which must apply none yet.
+bool fuseActivation(CDnn& dnn, CBaseLayer& activationLayer)
+{
+    const CActivationDesc activation = activationOf(activationLayer);
+    if (activation.Type == TActivationFunction::None) {
+        return false;
+    }
+    if (auto* conv = soleProducer<CBaseConvLayer>(dnn, activationLayer);
+        conv != nullptr && conv->GetActivation().Type == TActivationFunction::None) {
+        conv->SetActivation(activation);
+    } else if (auto* full = soleProducer<CFullyConnectedLayer>(dnn, activationLayer);
+               full != nullptr && full->GetActivation().Type == TActivationFunction::None) {
+        full->SetActivation(activation);
+    } else {
+        return false;
+    }
+    const CPtr<CBaseLayer> producer = dnn.GetLayer(activationLayer.GetInputName(0));
+    for (const CReader& reader : readersOf(dnn, activationLayer.GetName())) {
+        reader.Layer->Connect(reader.InputNumber, *producer, 0);
+    }
+    dnn.DeleteLayer(activationLayer);
+    return true;
+}
+
+bool isPointwise(const CBaseConvLayer& conv)
+{
+    return dynamic_cast<const CConvLayer*>(&conv) != nullptr && conv.GetFilterHeight() == 1
+        && conv.GetFilterWidth() == 1 && conv.GetStrideHeight() == 1 && conv.GetStrideWidth() == 1
+        && conv.GetPaddingHeight() == 0 && conv.GetPaddingWidth() == 0;
+}
+
+bool hasReLU(const CBaseConvLayer& conv)
+{
+    return conv.GetActivation().Type == TActivationFunction::ReLU;
+}
+
+// Replaces expansion, channel-wise convolution, projection and, when there is one, the residual sum by one block
+// named as the last of them, so that its readers need not change. Returns whether it found a block.
+bool fuseMobileNetV2(CDnn& dnn, CChannelwiseConvLayer& channelwise, CDnnOptimizationReport& report)
+{
+    auto* expansion = soleProducer<CConvLayer>(dnn, channelwise);
+    auto* projection = dynamic_cast<CConvLayer*>(soleReader(dnn, channelwise));
+    if (expansion == nullptr || projection == nullptr || !isPointwise(*expansion) || !isPointwise(*projection)
+        || !hasReLU(*expansion) || !hasReLU(channelwise)
+        || projection->GetActivation().Type != TActivationFunction::None || expansion->GetInputCount() != 1
+        || projection->GetInputCount() != 1) {
+        return false;
+    }
+    const std::string input = expansion->GetInputName(0);
+    const int inputNumber = expansion->GetInputOutputNumber(0);
+    const int inputChannels = expansion->GetFilterData().Size() / expansion->GetFilterCount();
+    auto* sum = dynamic_cast<CEltwiseSumLayer*>(soleReader(dnn, *projection));
+    const bool isStrideOne = channelwise.GetStrideHeight() == 1 && channelwise.GetStrideWidth() == 1;
+    const bool hasResidual = sum != nullptr && sum->GetInputCount() == 2 && isStrideOne
+        && inputChannels == projection->GetFilterCount() && [&] {
+               const int other = std::string_view(sum->GetInputName(0)) == projection->GetName() ? 1 : 0;
+               return sum->GetInputName(other) == input && sum->GetInputOutputNumber(other) == inputNumber;
+           }();
+
+    const CPtr<CMobileNetV2BlockLayer> block = New<CMobileNetV2BlockLayer>(dnn.GetMathEngine());
+    block->SetParts(*expansion, channelwise, *projection, hasResidual);
+    std::vector<CPtr<CBaseLayer>> replaced{expansion, &channelwise, projection};
+    if (hasResidual) {
+        replaced.push_back(sum);
+    }
+    const std::string name = replaced.back()->GetName();
+    for (const CPtr<CBaseLayer>& layer : replaced) {
+        dnn.DeleteLayer(*layer);
+    }
+    block->SetName(name.c_str());
+    block->Connect(0, input.c_str(), inputNumber);
+    dnn.AddLayer(*block);
+    ++(hasResidual ? report.MobileNetV2ResidualBlocks : report.MobileNetV2NonResidualBlocks);
+    return true;
+}
+
+} // namespace
+
+CDnnOptimizationReport OptimizeDnn(CDnn& dnn, const CDnnOptimizationSettings& settings)
+{
+    CDnnOptimizationReport report;
+    if (!settings.AllowFusion) {
+        return report;
+    }
+    CArray<const char*> list;
+    dnn.GetLayerList(list);
+    const std::vector<std::string> names(list.begin(), list.end());
+    for (const std::string& name : names) {
+        if (dnn.HasLayer(name.c_str()) && fuseActivation(dnn, *dnn.GetLayer(name.c_str()))) {
+            ++report.FusedActivations;
+        }
+    }
+    for (const std::string& name : names) {
+        if (!dnn.HasLayer(name.c_str())) {
+            continue;
+        }
+        if (auto* channelwise = dynamic_cast<CChannelwiseConvLayer*>(dnn.GetLayer(name.c_str()).Ptr())) {
+            fuseMobileNetV2(dnn, *channelwise, report);
+        }
+    }
+    dnn.ForceRebuild();
+    return report;
+}
+
+} // namespace Lattix

@@ -1,0 +1,167 @@
+#include "LayerTools.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Lattix {
+
+using namespace Bsl;
+using Layers::Values;
+
+namespace {
+
+const auto maxRegistration = RegisterLayer<CMaxPoolingLayer>("Lattix.MaxPooling");
+const auto meanRegistration = RegisterLayer<CMeanPoolingLayer>("Lattix.MeanPooling");
+const auto globalMeanRegistration = RegisterLayer<CGlobalMeanPoolingLayer>("Lattix.GlobalMeanPooling");
+
+// Calls combine(output index, input index) for every input value under every output value's window, after
+// start(output index) for each output value.
+template<class Start, class Combine>
+void pool(const CBlobDesc& input, const CBlobDesc& output, int filterHeight, int filterWidth, int strideHeight,
+    int strideWidth, Start start, Combine combine)
+{
+    const int channels = input.Channels();
+    for (int object = 0; object < input.ObjectCount(); ++object) {
+        const int inBase = object * input.ObjectSize();
+        const int outBase = object * output.ObjectSize();
+        for (int y = 0; y < output.Height(); ++y) {
+            for (int x = 0; x < output.Width(); ++x) {
+                const int to = outBase + (y * output.Width() + x) * channels;
+                for (int channel = 0; channel < channels; ++channel) {
+                    start(to + channel);
+                }
+                for (int dy = 0; dy < filterHeight; ++dy) {
+                    for (int dx = 0; dx < filterWidth; ++dx) {
+                        const int from =
+                            inBase + ((y * strideHeight + dy) * input.Width() + x * strideWidth + dx) * channels;
+                        for (int channel = 0; channel < channels; ++channel) {
+                            combine(to + channel, from + channel);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+CPoolingLayer::CPoolingLayer(IMathEngine& engine, const char* name) : CBaseLayer(engine, name, false) {}
+
+void CPoolingLayer::SetFilterHeight(int value)
+{
+    Layers::RequireAtLeast(value, 1, "pooling filter height");
+    filterHeight = value;
+    ForceReshape();
+}
+
+void CPoolingLayer::SetFilterWidth(int value)
+{
+    Layers::RequireAtLeast(value, 1, "pooling filter width");
+    filterWidth = value;
+    ForceReshape();
+}
+
+void CPoolingLayer::SetStrideHeight(int value)
+{
+    Layers::RequireAtLeast(value, 1, "pooling stride height");
+    strideHeight = value;
+    ForceReshape();
+}
+
+void CPoolingLayer::SetStrideWidth(int value)
+{
+    Layers::RequireAtLeast(value, 1, "pooling stride width");
+    strideWidth = value;
+    ForceReshape();
+}
+
+void CPoolingLayer::Reshape()
+{
+    CheckSingleInput();
+    const CBlobDesc& input = inputDescs[0];
+    Layers::RequireFlatImage(input, GetName());
+    Require(input.Height() >= filterHeight && input.Width() >= filterWidth,
+        "the pooling \"{}\" of {} x {} reads an image of {} x {}", GetName(), filterWidth, filterHeight, input.Width(),
+        input.Height());
+    CBlobDesc output = input;
+    output.SetDimSize(BD_Height, (input.Height() - filterHeight) / strideHeight + 1);
+    output.SetDimSize(BD_Width, (input.Width() - filterWidth) / strideWidth + 1);
+    outputDescs.Add(output);
+}
+
+void CPoolingLayer::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(0);
+    CBaseLayer::Serialize(archive);
+    archive.Serialize(filterHeight, filterWidth, strideHeight, strideWidth);
+    Layers::CheckAtLeast(archive, filterHeight, 1, "pooling filter height");
+    Layers::CheckAtLeast(archive, filterWidth, 1, "pooling filter width");
+    Layers::CheckAtLeast(archive, strideHeight, 1, "pooling stride height");
+    Layers::CheckAtLeast(archive, strideWidth, 1, "pooling stride width");
+}
+
+CMaxPoolingLayer::CMaxPoolingLayer(IMathEngine& engine) : CPoolingLayer(engine, "MaxPooling") {}
+
+void CMaxPoolingLayer::RunOnce()
+{
+    const float* from = Values(*inputBlobs[0]);
+    float* to = Values(*outputBlobs[0]);
+    pool(
+        inputDescs[0], outputDescs[0], GetFilterHeight(), GetFilterWidth(), GetStrideHeight(), GetStrideWidth(),
+        [&](int out) { to[out] = -std::numeric_limits<float>::infinity(); },
+        [&](int out, int in) { to[out] = std::max(to[out], from[in]); });
+}
+
+CMeanPoolingLayer::CMeanPoolingLayer(IMathEngine& engine) : CPoolingLayer(engine, "MeanPooling") {}
+
+void CMeanPoolingLayer::RunOnce()
+{
+    const float* from = Values(*inputBlobs[0]);
+    float* to = Values(*outputBlobs[0]);
+    pool(
+        inputDescs[0], outputDescs[0], GetFilterHeight(), GetFilterWidth(), GetStrideHeight(), GetStrideWidth(),
+        [&](int out) { to[out] = 0; }, [&](int out, int in) { to[out] += from[in]; });
+    const float scale = 1.F / static_cast<float>(GetFilterHeight() * GetFilterWidth());
+    std::transform(to, to + outputBlobs[0]->GetDataSize(), to, [scale](float value) { return value * scale; });
+}
+
+CGlobalMeanPoolingLayer::CGlobalMeanPoolingLayer(IMathEngine& engine) : CBaseLayer(engine, "GlobalMeanPooling", false)
+{}
+
+void CGlobalMeanPoolingLayer::Reshape()
+{
+    CheckSingleInput();
+    CBlobDesc output = inputDescs[0];
+    output.SetDimSize(BD_Height, 1);
+    output.SetDimSize(BD_Width, 1);
+    output.SetDimSize(BD_Depth, 1);
+    outputDescs.Add(output);
+}
+
+void CGlobalMeanPoolingLayer::RunOnce()
+{
+    const CBlobDesc& input = inputDescs[0];
+    const int channels = input.Channels();
+    const int pixels = input.GeometricalSize();
+    const float* from = Values(*inputBlobs[0]);
+    float* to = Values(*outputBlobs[0]);
+    std::fill_n(to, outputBlobs[0]->GetDataSize(), 0.F);
+    for (int object = 0; object < input.ObjectCount(); ++object) {
+        for (int pixel = 0; pixel < pixels; ++pixel) {
+            for (int channel = 0; channel < channels; ++channel) {
+                to[object * channels + channel] += from[(object * pixels + pixel) * channels + channel];
+            }
+        }
+    }
+    const float scale = 1.F / static_cast<float>(pixels);
+    std::transform(to, to + outputBlobs[0]->GetDataSize(), to, [scale](float value) { return value * scale; });
+}
+
+void CGlobalMeanPoolingLayer::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(0);
+    CBaseLayer::Serialize(archive);
+}
+
+} // namespace Lattix

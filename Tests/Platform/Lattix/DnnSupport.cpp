@@ -1,0 +1,97 @@
+#include "DnnSupport.h"
+
+#include <hwy/targets.h>
+
+namespace Testing {
+
+using namespace Lattix;
+
+std::vector<float> RandomValues(std::size_t count, unsigned int seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> distribution(-1, 1);
+    std::vector<float> values(count);
+    for (float& value : values) {
+        value = distribution(generator);
+    }
+    return values;
+}
+
+CArray<float> RandomArray(int count, unsigned int seed)
+{
+    const std::vector<float> values = RandomValues(count, seed);
+    return CArray<float>(values.begin(), values.end());
+}
+
+CBlobDesc ImageDesc(int objects, int height, int width, int channels)
+{
+    CBlobDesc desc;
+    desc.SetDimSize(BD_BatchWidth, objects);
+    desc.SetDimSize(BD_Height, height);
+    desc.SetDimSize(BD_Width, width);
+    desc.SetDimSize(BD_Channels, channels);
+    return desc;
+}
+
+CLayerBench::CLayerBench(const CPtr<CBaseLayer>& layer) :
+    dnn(random, GetDefaultCpuMathEngine()), layer(layer), sink(New<CSinkLayer>(GetDefaultCpuMathEngine()))
+{
+    dnn.AddLayer(*layer);
+    sink->Connect(*layer);
+    dnn.AddLayer(*sink);
+}
+
+void CLayerBench::AddInput(const CBlobDesc& desc, const std::vector<float>& values)
+{
+    IMathEngine& engine = GetDefaultCpuMathEngine();
+    auto source = New<CSourceLayer>(engine);
+    source->SetName(("in" + std::to_string(sources.size())).c_str());
+    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(engine, desc.GetDataType(), desc);
+    blob->CopyFrom(values);
+    source->SetBlob(blob);
+    dnn.AddLayer(*source);
+    layer->Connect(static_cast<int>(sources.size()), *source);
+    sources.push_back(source);
+}
+
+std::vector<float> CLayerBench::Run()
+{
+    dnn.RunOnce();
+    const CDnnBlob& output = *sink->GetBlob();
+    outputDesc = output.GetDesc();
+    std::vector<float> values(output.GetDataSize());
+    output.CopyTo(values);
+    return values;
+}
+
+void ForEachInstructionSet(const std::function<void()>& check)
+{
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        check();
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+void ExpectClose(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t index = 0; index < actual.size(); ++index) {
+        const float bound = tolerance * std::max(1.F, std::abs(expected[index]));
+        ASSERT_NEAR(actual[index], expected[index], bound) << "at " << index;
+    }
+}
+
+void RoundTrip(CDnn& from, CDnn& to)
+{
+    CMemoryFile file;
+    CArchive storing(file, CArchive::TDirection::Storing);
+    from.Serialize(storing);
+    storing.Close();
+    CArchive loading(file, CArchive::TDirection::Loading);
+    to.Serialize(loading);
+    EXPECT_EQ(loading.BytesLeft(), 0);
+}
+
+} // namespace Testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <Lattix/DnnConv.h>
+#include <Lattix/DnnWrapper.h>
+
+#include <functional>
+#include <random>
+
+namespace Testing {
+
+// Values in [-1, 1), the same for the same seed.
+std::vector<float> RandomValues(std::size_t count, unsigned int seed);
+Bsl::CArray<float> RandomArray(int count, unsigned int seed);
+
+Lattix::CBlobDesc ImageDesc(int objects, int height, int width, int channels);
+
+// A network of sources, one layer under test reading them in order, and a sink.
+class CLayerBench {
+public:
+    explicit CLayerBench(const Bsl::CPtr<Lattix::CBaseLayer>& layer);
+
+    void AddInput(const Lattix::CBlobDesc& desc, const std::vector<float>& values);
+    // Runs the network and gives the sink's values.
+    std::vector<float> Run();
+    const Lattix::CBlobDesc& OutputDesc() const { return outputDesc; }
+    Lattix::CDnn& Net() { return dnn; }
+
+private:
+    Lattix::CRandom random;
+    Lattix::CDnn dnn;
+    Bsl::CPtr<Lattix::CBaseLayer> layer;
+    Bsl::CPtr<Lattix::CSinkLayer> sink;
+    std::vector<Bsl::CPtr<Lattix::CSourceLayer>> sources;
+    Lattix::CBlobDesc outputDesc;
+};
+
+// Runs the check once for each instruction set that the machine has and the library was built for.
+void ForEachInstructionSet(const std::function<void()>& check);
+
+// Every value within a relative tolerance of the expected one.
+void ExpectClose(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5F);
+
+// Runs a network through its archive form into a new one on the same engine.
+void RoundTrip(Lattix::CDnn& from, Lattix::CDnn& to);
+
+} // namespace Testing

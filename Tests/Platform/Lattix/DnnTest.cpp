@@ -1,0 +1,342 @@
+#include "DnnSupport.h"
+#include "MathEngine/CpuMathEngine.h"
+#include "NetworkSupport.h"
+
+#include <Lattix/DnnOptimization.h>
+
+#include <thread>
+
+namespace Testing {
+
+using namespace Lattix;
+
+namespace {
+
+IMathEngine& engine()
+{
+    return GetDefaultCpuMathEngine();
+}
+
+// Copies its input and remembers where its output lay.
+class CPassLayer : public CBaseLayer {
+public:
+    explicit CPassLayer(IMathEngine& engine) : CBaseLayer(engine, "Pass", false) {}
+
+    const float* Output = nullptr;
+
+protected:
+    void Reshape() override
+    {
+        CheckSingleInput();
+        outputDescs.Add(inputDescs[0]);
+    }
+    void RunOnce() override
+    {
+        Output = outputBlobs[0]->GetData().Address();
+        std::copy_n(
+            inputBlobs[0]->GetData().Address(), inputBlobs[0]->GetDataSize(), outputBlobs[0]->GetData().Address());
+    }
+};
+
+// Counts the floats that networks hold in its heap.
+class CCountingEngine : public CCpuMathEngine {
+public:
+    std::size_t Live = 0;
+
+    CFloatHandle HeapAlloc(std::size_t count) override
+    {
+        const CFloatHandle handle = CCpuMathEngine::HeapAlloc(count);
+        sizes[handle.Address()] = count;
+        Live += count;
+        return handle;
+    }
+    void HeapFree(CFloatHandle buffer) noexcept override
+    {
+        Live -= sizes[buffer.Address()];
+        sizes.erase(buffer.Address());
+        CCpuMathEngine::HeapFree(buffer);
+    }
+
+private:
+    std::map<const float*, std::size_t> sizes;
+};
+
+std::vector<float> runAndRead(CDnn& dnn)
+{
+    dnn.RunOnce();
+    const CDnnBlob& blob = *CheckCast<CSinkLayer>(dnn.GetLayer("sink"))->GetBlob();
+    std::vector<float> values(blob.GetDataSize());
+    blob.CopyTo(values);
+    return values;
+}
+
+void setInput(CDnn& dnn, const CBlobDesc& desc, unsigned int seed)
+{
+    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(dnn.GetMathEngine(), CT_Float, desc);
+    blob->CopyFrom(RandomValues(desc.BlobSize(), seed));
+    CheckCast<CSourceLayer>(dnn.GetLayer("source"))->SetBlob(blob);
+}
+
+std::string storeNet(CDnn& dnn)
+{
+    return StoreBytes([&](CArchive& archive) { dnn.Serialize(archive); });
+}
+
+std::string loadNet(const std::string& bytes)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    return ErrorOf([&] { LoadBytes(bytes, [&](CArchive& archive) { dnn.Serialize(archive); }); });
+}
+
+} // namespace
+
+TEST(Dnn, BlobShapesStayWithinAnInt)
+{
+    CBlobDesc desc;
+    EXPECT_INTERNAL_ERROR(desc.SetDimSize(BD_Height, 0));
+    desc.SetDimSize(BD_Height, 65536);
+    EXPECT_INTERNAL_ERROR(desc.SetDimSize(BD_Width, 32768));
+    desc.SetDimSize(BD_Width, 32767);
+    EXPECT_EQ(desc.BlobSize(), 65536 * 32767);
+
+    // A stored description that multiplies beyond an int is refused before anything is allocated.
+    const CBytes stored = CBytes().Small(0).Small(1).Int(1).Int(1).Int(1).Int(65536).Int(65536).Int(1).Int(1);
+    EXPECT_ERROR(BadArchive, FromBytes<CBlobDesc>(stored));
+    const CBytes zero = CBytes().Small(0).Small(1).Int(1).Int(1).Int(1).Int(0).Int(5).Int(1).Int(1);
+    EXPECT_ERROR(BadArchive, FromBytes<CBlobDesc>(zero));
+}
+
+TEST(Dnn, BrokenStructuresFailAtTheFirstRunAndWhenRead)
+{
+    struct CCase {
+        const char* Name;
+        std::function<void(CBaseLayer& first, CBaseLayer& second)> Break;
+        bool IsReadable;
+    };
+    const CCase cases[] = {
+        {"a cycle", [](CBaseLayer& first, CBaseLayer& second) { first.Connect(second); }, false},
+        {"a missing layer", [](CBaseLayer& first, CBaseLayer&) { first.Connect(0, "nowhere"); }, false},
+        {"an unconnected input", [](CBaseLayer& first, CBaseLayer&) { first.Connect(2, "source"); }, false},
+        {"a missing output", [](CBaseLayer& first, CBaseLayer& second) { second.Connect(0, first, 1); }, true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CRandom random;
+        CDnn dnn(random, engine());
+        CNetworkBuilder builder(dnn, false);
+        const std::string first = builder.Then(New<CReLULayer>(engine()), builder.Source(2, 2, 1), 1);
+        const std::string second = builder.Then(New<CReLULayer>(engine()), first, 1);
+        builder.Sink(second);
+        c.Break(*dnn.GetLayer(first.c_str()), *dnn.GetLayer(second.c_str()));
+        EXPECT_INTERNAL_ERROR(dnn.RunOnce());
+        EXPECT_EQ(loadNet(storeNet(dnn)), c.IsReadable ? "" : BadArchive);
+    }
+
+    CRandom random;
+    CDnn dnn(random, engine());
+    auto layer = New<CReLULayer>(engine());
+    layer->SetName("twice");
+    dnn.AddLayer(*layer);
+    auto other = New<CSigmoidLayer>(engine());
+    other->SetName("twice");
+    EXPECT_INTERNAL_ERROR(dnn.AddLayer(*other));
+    EXPECT_INTERNAL_ERROR(dnn.AddLayer(*layer));
+}
+
+TEST(Dnn, ParametersAreCheckedWhenSetReadAndRun)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    CNetworkBuilder builder(dnn, false);
+    builder.Sink(builder.Conv(builder.Source(5, 5, 2), 3, 3, 1, ""));
+    auto conv = CheckCast<CConvLayer>(dnn.GetLayer("conv1"));
+    EXPECT_INTERNAL_ERROR(conv->SetStrideHeight(0));
+    EXPECT_INTERNAL_ERROR(conv->SetDilationWidth(0));
+    EXPECT_INTERNAL_ERROR(conv->SetPaddingHeight(-1));
+
+    // A stride that the archive gives as 0 is a damaged network.
+    conv->SetStrideWidth(0x5A5A5A);
+    const std::string stored = storeNet(dnn);
+    conv->SetStrideWidth(1);
+    EXPECT_EQ(loadNet(stored), "");
+    EXPECT_EQ(loadNet(Replaced(stored, CBytes().Int(0x5A5A5A).Get(), CBytes().Int(0).Get())), BadArchive);
+    for (std::size_t size = 0; size < stored.size(); size += 7) {
+        EXPECT_EQ(loadNet(stored.substr(0, size)), BadArchive) << size;
+    }
+
+    // Weights that do not fit the input are found before anything is computed, also after a round trip.
+    conv->SetFilterData(RandomArray(3 * 3 * 3 * 3, 1));
+    EXPECT_INTERNAL_ERROR(dnn.RunOnce());
+    CRandom otherRandom;
+    CDnn copy(otherRandom, engine());
+    RoundTrip(dnn, copy);
+    EXPECT_INTERNAL_ERROR(copy.RunOnce());
+
+    // A filter larger than the padded image has no output.
+    conv->SetFilterData(RandomArray(3 * 9 * 9 * 2, 1));
+    conv->SetFilterHeight(9);
+    conv->SetFilterWidth(9);
+    EXPECT_INTERNAL_ERROR(dnn.RunOnce());
+}
+
+TEST(Dnn, UnknownLayerClassesAreRefused)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    CNetworkBuilder builder(dnn, false);
+    auto pass = New<CPassLayer>(engine());
+    builder.Sink(builder.Then(pass, builder.Source(1, 1, 1), 1));
+    std::string stored;
+    {
+        const auto registration = RegisterLayer<CPassLayer>("Testing.Pass");
+        stored = storeNet(dnn);
+        EXPECT_EQ(loadNet(stored), "");
+    }
+    EXPECT_EQ(loadNet(stored), BadArchive);
+    EXPECT_INTERNAL_ERROR(CreateLayer("Testing.Pass", engine()));
+    EXPECT_INTERNAL_ERROR(storeNet(dnn));
+}
+
+TEST(Dnn, BlobsAreReusedOnceTheirLastReaderHasRun)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    CNetworkBuilder builder(dnn, false);
+    std::vector<CPtr<CPassLayer>> chain;
+    std::string last = builder.Source(4, 4, 2);
+    for (int index = 0; index < 4; ++index) {
+        chain.push_back(New<CPassLayer>(engine()));
+        last = builder.Then(chain.back(), last, 2);
+    }
+    builder.Sink(last);
+    std::vector<float> input = RandomValues(32, 5);
+    setInput(dnn, ImageDesc(1, 4, 4, 2), 5);
+    const std::vector<float> first = runAndRead(dnn);
+    // Two buffers take turns; the last layer's output stays for the sink.
+    EXPECT_EQ(chain[0]->Output, chain[2]->Output);
+    EXPECT_EQ(chain[1]->Output, chain[3]->Output);
+    EXPECT_NE(chain[0]->Output, chain[1]->Output);
+    EXPECT_EQ(runAndRead(dnn), first);
+}
+
+TEST(Dnn, MemoryDoesNotGrowOverInputSizes)
+{
+    CCountingEngine counting;
+    {
+        CRandom random;
+        CDnn dnn(random, counting);
+        BuildMap(dnn, 16, false);
+        setInput(dnn, ImageDesc(1, 32, 32, 1), 1);
+        const std::vector<float> expected = runAndRead(dnn);
+        const std::size_t live = counting.Live;
+        for (int size = 8; size <= 96; size += 4) {
+            setInput(dnn, ImageDesc(1, size, size + 8, 1), size);
+            EXPECT_EQ(runAndRead(dnn).size(), 2U * size * (size + 8));
+        }
+        setInput(dnn, ImageDesc(1, 32, 32, 1), 1);
+        EXPECT_EQ(runAndRead(dnn), expected);
+        EXPECT_EQ(counting.Live, live);
+        dnn.CleanUp();
+    }
+    EXPECT_EQ(counting.Live, 0U);
+}
+
+TEST(Dnn, OptimizationFusesLayersAndKeepsTheResults)
+{
+    struct CCase {
+        const char* Name;
+        void (*Build)(CDnn&, int, bool);
+        int Size;
+        CDnnOptimizationReport Expected;
+    };
+    const CCase cases[] = {
+        {"detector", BuildDetector, 64, {7, 0, 0}},
+        {"mobile", BuildMobile, 48, {15, 3, 4}},
+        {"map", BuildMap, 40, {6, 0, 0}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CRandom random;
+        CDnn plain(random, engine());
+        c.Build(plain, c.Size, false);
+        CDnn optimized(random, engine());
+        c.Build(optimized, c.Size, false);
+        const int layers = optimized.GetLayerCount();
+
+        EXPECT_EQ(OptimizeDnn(optimized, {}).FusedActivations, 0);
+        EXPECT_EQ(optimized.GetLayerCount(), layers);
+        const CDnnOptimizationReport report = OptimizeDnn(optimized, {true});
+        EXPECT_EQ(report.FusedActivations, c.Expected.FusedActivations);
+        EXPECT_EQ(report.MobileNetV2ResidualBlocks, c.Expected.MobileNetV2ResidualBlocks);
+        EXPECT_EQ(report.MobileNetV2NonResidualBlocks, c.Expected.MobileNetV2NonResidualBlocks);
+        const int blocks = report.MobileNetV2ResidualBlocks + report.MobileNetV2NonResidualBlocks;
+        EXPECT_EQ(optimized.GetLayerCount(),
+            layers - report.FusedActivations - 2 * blocks - report.MobileNetV2ResidualBlocks);
+
+        const std::vector<float> expected = runAndRead(plain);
+        ExpectClose(runAndRead(optimized), expected, 1e-6F);
+        // A stored source keeps the shape of its blob, not the values.
+        CDnn stored(random, engine());
+        RoundTrip(optimized, stored);
+        const CDnnBlob& input = *CheckCast<CSourceLayer>(plain.GetLayer("source"))->GetBlob();
+        CheckCast<CSourceLayer>(stored.GetLayer("source"))->SetBlob(input.GetCopy());
+        ExpectClose(runAndRead(stored), expected, 1e-6F);
+        EXPECT_EQ(OptimizeDnn(stored, {true}).FusedActivations, 0);
+    }
+}
+
+TEST(Dnn, OptimizationLeavesSharedOutputsAlone)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    CNetworkBuilder builder(dnn, false);
+    const std::string conv = builder.Conv(builder.Source(4, 4, 1), 2, 3, 1, "");
+    builder.Sink(builder.Then(New<CReLULayer>(engine()), conv, 2));
+    auto other = New<CSinkLayer>(engine());
+    other->SetName("raw");
+    other->Connect(0, conv.c_str());
+    dnn.AddLayer(*other);
+    EXPECT_EQ(OptimizeDnn(dnn, {true}).FusedActivations, 0);
+    dnn.RunOnce();
+    std::vector<float> raw(32);
+    other->GetBlob()->CopyTo(raw);
+    EXPECT_TRUE(std::any_of(raw.begin(), raw.end(), [](float value) { return value < 0; }));
+}
+
+TEST(Dnn, NetworksOnOneEngineRunInParallel)
+{
+    constexpr int threads = 4;
+    std::vector<float> expected[threads];
+    for (int index = 0; index < threads; ++index) {
+        CRandom random;
+        CDnn dnn(random, engine());
+        BuildMobile(dnn, 32, false);
+        setInput(dnn, ImageDesc(1, 32, 32, 1), index);
+        expected[index] = runAndRead(dnn);
+    }
+    std::vector<std::thread> workers;
+    std::atomic<int> failures = 0;
+    for (int index = 0; index < threads; ++index) {
+        workers.emplace_back([&, index] {
+            CRandom random;
+            CDnn dnn(random, engine());
+            BuildMobile(dnn, 32, false);
+            OptimizeDnn(dnn, {true});
+            for (int round = 0; round < 20; ++round) {
+                setInput(dnn, ImageDesc(1, 32 + round % 3 * 8, 32, 1), round % 3 == 0 ? index : 99);
+                const std::vector<float> values = runAndRead(dnn);
+                failures += round % 3 == 0 && values != expected[index];
+                if (index == 0) {
+                    engine().CleanUp();
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+} // namespace Testing
