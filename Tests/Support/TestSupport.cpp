@@ -101,6 +101,16 @@ std::string Replaced(std::string text, std::string_view piece, std::string_view 
     return text.replace(text.find(piece), piece.size(), replacement);
 }
 
+std::string ReplacedEverywhere(std::string text, std::string_view piece, std::string_view replacement)
+{
+    EXPECT_NE(text.find(piece), std::string::npos) << piece;
+    for (auto place = text.find(piece); place != std::string::npos;
+         place = text.find(piece, place + replacement.size())) {
+        text.replace(place, piece.size(), replacement);
+    }
+    return text;
+}
+
 std::string ReadFile(const CUnicodeString& path)
 {
     std::ifstream file(ToUtf8(path), std::ios::binary);

@@ -98,6 +98,8 @@ private:
 
 // The text with the first occurrence of a piece, which must be there, replaced.
 std::string Replaced(std::string text, std::string_view piece, std::string_view replacement);
+// Every occurrence, of which there must be one.
+std::string ReplacedEverywhere(std::string text, std::string_view piece, std::string_view replacement);
 
 std::string ReadFile(const CUnicodeString& path);
 void WriteFile(const CUnicodeString& path, const std::string& bytes);

@@ -78,16 +78,22 @@ void CClustersBasedClassifier::prepare()
     for (const CTrainedCluster& cluster : clusters) {
         centres.Add(Lattix::CClusterCenter(cluster.Mean, cluster.Disp, 0, 1));
     }
+    object = Lattix::CFloatVector(params.FeaturesSet.Size());
 }
 
 std::pair<int, int> CClustersBasedClassifier::findNearestCluster(const CObjectFeatures& features) const
 {
     Require(features.GetFeaturesSet() == params.FeaturesSet, "the features are not those of \"{}\"", params.Name);
     Require(!confidenceTable.IsEmpty(), "\"{}\" has no confidence table", params.Name);
-    const Lattix::CFloatVector vector = features.GetFeaturesValues()->ToFloatVector();
+    VisitValues(*features.GetFeaturesValues(), [this](auto values) {
+        Require(std::ssize(values) == object.Size(), "{} values meet {} features", values.size(), object.Size());
+        for (int index = 0; index < object.Size(); ++index) {
+            object.SetAt(index, static_cast<float>(values[index]));
+        }
+    });
     std::pair nearest{-1, confidenceTable.Last().Distance};
     for (int index = 0; index < centres.Size(); ++index) {
-        if (const int distance = ClusterBasedClassifierParts::CalcIntDistance(centres[index], vector);
+        if (const int distance = ClusterBasedClassifierParts::CalcIntDistance(centres[index], object);
             distance < nearest.second) {
             nearest = {index, distance};
         }

@@ -58,6 +58,8 @@ private:
     CArray<CReferencePoint> confidenceTable;
     // One for each cluster.
     CArray<Lattix::CClusterCenter> centres;
+    // The object as floats, made once: a model is used by one thread at a time.
+    mutable Lattix::CFloatVector object;
 
     CFault findFault() const;
     void prepare();

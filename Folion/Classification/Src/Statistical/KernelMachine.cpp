@@ -44,6 +44,7 @@ void CKernelMachine::prepare()
             narrowed.SetAt(column, static_cast<float>(vectors[row][column]));
         }
     }
+    object = Lattix::CFloatVector(vectors.ColsCount());
 }
 
 double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const

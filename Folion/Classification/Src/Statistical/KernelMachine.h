@@ -48,6 +48,8 @@ protected:
 
 private:
     CArray<Lattix::CFloatVector> narrowedRows;
+    // The object narrowed to floats, made once: a model is used by one thread at a time.
+    mutable Lattix::CFloatVector object;
 
     void prepare();
     void serializeVectors(CArchive& archive);

@@ -1,8 +1,6 @@
 #include "ClustersBasedClassifier.h"
 #include "ModelSupport.h"
 
-#include <regex>
-
 namespace Testing {
 
 namespace {
@@ -169,7 +167,7 @@ TEST(ClustersBasedClassifier, WritesReferencePointsAsAttributes)
         EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
     }
     for (const char* element : {"AllClusters", "ConfidenceTable"}) {
-        const std::string renamed = std::regex_replace(xml, std::regex(std::string("<(/?)") + element), "<$1Other");
+        const std::string renamed = ReplacedEverywhere(xml, element, "Other");
         EXPECT_ERROR(XmlError, ClassifierFromXml(renamed)) << element;
     }
 }

@@ -78,7 +78,8 @@ TEST(KernelFunctionLattixProxy, WritesAndReadsTheParametersOfItsType)
         EXPECT_EQ(xml,
             XmlHeader + std::string("<Root ExternalName=\"Folion.KernelFunctionLTXProxy\" ") + attributes + " />\n");
         // What the type lacks stays as the object had it: 0 after creation by name.
-        const Lattix::CSvmKernel& read = asProxy(*IKernelFunction::Load(CXmlText(xml).Root())).Kernel();
+        const CPtr<IKernelFunction> loaded = IKernelFunction::Load(CXmlText(xml).Root());
+        const Lattix::CSvmKernel& read = asProxy(*loaded).Kernel();
         EXPECT_EQ(read.Type(), type);
         EXPECT_EQ(read.Degree(), type == TKernelType::Poly ? 3 : 0);
         EXPECT_EQ(read.Gamma(), type == TKernelType::Linear ? 0 : 0.5);

@@ -146,8 +146,7 @@ TEST(SupportVectorMachine, DamagedXmlIsRefused)
     for (const auto& [piece, replacement] : damages) {
         EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
     }
-    EXPECT_ERROR(XmlError,
-        ClassifierFromXml(Replaced(Replaced(xml, "<SupportVectors>", "<Other>"), "</SupportVectors>", "</Other>")));
+    EXPECT_ERROR(XmlError, ClassifierFromXml(ReplacedEverywhere(xml, "SupportVectors", "Other")));
     EXPECT_EQ(ToXml(*ClassifierFromXml(xml)), xml);
 }
 

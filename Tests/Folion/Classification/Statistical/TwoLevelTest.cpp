@@ -6,7 +6,6 @@
 #include "TwoLevelClassifier.h"
 
 #include <cmath>
-#include <regex>
 
 namespace Testing {
 
@@ -203,8 +202,8 @@ TEST(TwoLevelClassifier, StoresItsBodiesInXml)
         EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
     }
 
-    EXPECT_ERROR(XmlError,
-        ClassifierFromXml(std::regex_replace(xml, std::regex("SecondLevelForCluster1"), "SecondLevelForCluster5")));
+    EXPECT_ERROR(
+        XmlError, ClassifierFromXml(ReplacedEverywhere(xml, "SecondLevelForCluster1", "SecondLevelForCluster5")));
 
     auto complete = makeSecondLevels();
     complete[3] = makeSecondLevel();

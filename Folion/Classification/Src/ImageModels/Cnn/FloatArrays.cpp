@@ -27,12 +27,14 @@ void combine(const float* a, const float* b, int count, float* result, bool isSs
 
 void AddFloatArrays(const float* a, const float* b, int count, float* result, bool isSseProhibited)
 {
-    combine(a, b, count, result, isSseProhibited, std::plus<float>(), _mm_add_ps);
+    combine(
+        a, b, count, result, isSseProhibited, std::plus<float>(), [](__m128 x, __m128 y) { return _mm_add_ps(x, y); });
 }
 
 void SubtractFloatArrays(const float* a, const float* b, int count, float* result, bool isSseProhibited)
 {
-    combine(a, b, count, result, isSseProhibited, std::minus<float>(), _mm_sub_ps);
+    combine(
+        a, b, count, result, isSseProhibited, std::minus<float>(), [](__m128 x, __m128 y) { return _mm_sub_ps(x, y); });
 }
 
 void MultiplyFloatArray(float* values, int count, float factor, bool isSseProhibited)
