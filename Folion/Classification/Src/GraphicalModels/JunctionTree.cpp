@@ -208,8 +208,12 @@ CFactor CJunctionTree::GetMarginal(int id)
         calibrate();
     }
     const CFactor& belief = firstCliqueOf(id).GetBelief();
-    CFactor marginal(belief.GetDomain(), CFloatVector(belief.GetValues().Size(), belief.GetValues().GetPtr()));
+    CFactor marginal = belief;
     marginal.ProjectOn(id);
+    // The marginal outlives the engine, so it must not share values that lie in the engine's heap.
+    if (marginal.GetValues().GetPtr() == belief.GetValues().GetPtr()) {
+        marginal = CFactor(id, CFloatVector(belief.GetValues().Size(), belief.GetValues().GetPtr()));
+    }
     marginal.Normalize();
     return marginal;
 }

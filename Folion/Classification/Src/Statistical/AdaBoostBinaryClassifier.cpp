@@ -82,9 +82,7 @@ const CAdaBoostBinaryClassifier::CIntegerEvaluator& CAdaBoostBinaryClassifier::g
 
 int CAdaBoostBinaryClassifier::Classify(const CObjectFeatures& features, int membersCount) const
 {
-    Require(membersCount >= 1, "{} members cannot vote", membersCount);
-    const auto members =
-        std::span(weakClassifiers.begin(), weakClassifiers.end()).first(std::min(membersCount, weakClassifiers.Size()));
+    const auto members = FirstMembers(weakClassifiers, membersCount);
     return getEvaluator().Vote(features.GetFeaturesValues()->GetRawValues(), members) > 0 ? 1 : 0;
 }
 
@@ -92,9 +90,7 @@ CQuality CAdaBoostBinaryClassifier::EstimateProbability(
     const CObjectFeatures& features, int target, int membersCount) const
 {
     requireTarget(target);
-    Require(membersCount >= 1, "{} members cannot vote", membersCount);
-    const auto members =
-        std::span(weakClassifiers.begin(), weakClassifiers.end()).first(std::min(membersCount, weakClassifiers.Size()));
+    const auto members = FirstMembers(weakClassifiers, membersCount);
     const CIntegerEvaluator& integers = getEvaluator();
     const std::int64_t vote = integers.Vote(features.GetFeaturesValues()->GetRawValues(), members);
     const double argument = static_cast<double>(vote) * scale / static_cast<double>(integers.Multiplier()) + shift;

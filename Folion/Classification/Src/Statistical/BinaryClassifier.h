@@ -42,6 +42,15 @@ protected:
     void loadTargets(const CXMLElement& element);
 };
 
+// The members of an ensemble that answer for the first membersCount: all of them for a count above theirs. A count
+// below 1 is an internal error.
+template<class Member>
+std::span<const Member> FirstMembers(const CArray<Member>& members, int membersCount)
+{
+    Require(membersCount >= 1, "{} members cannot answer", membersCount);
+    return std::span(members.begin(), members.end()).first(std::min(membersCount, members.Size()));
+}
+
 // The quality of a target whose odds against the other are e^score for target 1. The score is not bounded;
 // one that is not a number is an internal error.
 CQuality LogisticQuality(double score, int target);

@@ -80,7 +80,7 @@ private:
     const IClassificationTreeNode& requireRoot(const CObjectFeatures& features) const;
 };
 
-// The children of the root, or the root itself, as trees in XML.
+// A node in the child element of that name, by its class name. Storing a missing node is an internal error.
 void StoreTreeNode(CXMLElement& element, std::wstring_view name, const CPtr<IClassificationTreeNode>& node);
 CPtr<IClassificationTreeNode> LoadTreeNode(const CXMLElement& element, std::wstring_view name);
 

@@ -14,12 +14,12 @@ constexpr int CurrentVersion = 0;
 
 void CRandomForestClassifier::countVotes(const CObjectFeatures& features, int membersCount, CVotes& votes) const
 {
-    Require(membersCount >= 1, "{} members cannot vote", membersCount);
+    const auto voters = FirstMembers(trees, membersCount);
     Require(features.GetFeaturesSet() == params.FeaturesSet, "the features are not those of \"{}\"", params.Name);
     const CRawFeaturesValues values = features.GetFeaturesValues()->GetRawValues();
     votes.SetSize(targets.Size());
     std::ranges::fill(votes, 0);
-    for (const auto& tree : std::span(trees.begin(), std::min(membersCount, trees.Size()))) {
+    for (const auto& tree : voters) {
         Require(tree != nullptr, "a tree of \"{}\" is missing", params.Name);
         const int target = tree->FindLeaf(values).Target;
         RequireIndex(target, votes.Size());
