@@ -79,11 +79,23 @@ void CHeapManager::Destroy(bool mayHoldBlocks)
     blocksInUse = 0;
 }
 
+namespace {
+
+// The pools cut their chunks into blocks of the size asked for, so a size that is not a multiple of the alignment
+// would leave every other block misaligned.
+std::size_t alignedSize(std::size_t size)
+{
+    constexpr std::size_t alignment = alignof(std::max_align_t);
+    return (size + alignment - 1) / alignment * alignment;
+}
+
+} // namespace
+
 void* CHeapManager::Alloc(std::size_t size)
 {
     const std::lock_guard lock(mutex);
     Require(heap.has_value(), "the heap has not been created");
-    void* block = heap->allocate(size);
+    void* block = heap->allocate(alignedSize(size));
     ++blocksInUse;
     return block;
 }
@@ -92,7 +104,7 @@ void CHeapManager::Free(void* block, std::size_t size) noexcept
 {
     const std::lock_guard lock(mutex);
     if (heap) {
-        heap->deallocate(block, size);
+        heap->deallocate(block, alignedSize(size));
         --blocksInUse;
     }
 }

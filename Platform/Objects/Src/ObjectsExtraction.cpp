@@ -9,7 +9,7 @@ using namespace Image;
 
 CExtractionContext::CExtractionContext(int resolution) : resolution(resolution)
 {
-    Require(resolution >= 1, "the resolution {} is below 1", resolution);
+    Require(resolution >= 0, "the resolution {} is negative", resolution);
 }
 
 namespace {

@@ -56,6 +56,17 @@ TEST(Memory, TheManagersServeContainers)
         EXPECT_EQ(map.Get(42), L"number 42");
     }
 
+    for (IMemoryManager* manager : std::initializer_list<IMemoryManager*>{&heap, &stack, &blocks}) {
+        const CMemoryManagerSwitcher switcher(manager);
+        // Held at once, so that blocks stand side by side.
+        std::vector<void*> held;
+        for (std::size_t size = 1; size < 100; ++size) {
+            held.push_back(Allocate(size));
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(held.back()) % alignof(std::max_align_t), 0u) << size;
+        }
+        std::ranges::for_each(held, [](void* allocated) { Free(allocated); });
+    }
+
     void* block = blocks.Alloc(10);
     blocks.Free(block, 10);
     EXPECT_EQ(blocks.Alloc(10), block);

@@ -15,6 +15,7 @@
 #include <Folion/Statistical/ClusterBasedClassifier.h>
 #include <Folion/Statistical/ClusterBasedClassifierParts.h>
 #include <Folion/Statistical/KernelFunction.h>
+#include <Folion/Statistical/ProbabilityDistribution.h>
 #include <Folion/Statistical/RegressionTreeNode.h>
 #include <Folion/Statistical/Regressor.h>
 #include <Folion/Statistical/TwoClassesClassifier.h>

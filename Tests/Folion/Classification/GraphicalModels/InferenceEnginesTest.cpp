@@ -319,17 +319,22 @@ TEST(InferenceEngines, ALongChainIsAnswered)
 TEST(InferenceEngines, AMarginalOutlivesItsEngine)
 {
     const CArray<CFactor> factors = chainOfThree();
+    // A clique of one variable holds the very marginal.
+    const CArray<CFactor> single{CFactor(5, CFloatVector{1, 3})};
     CFactor marginal;
+    CFactor whole;
     {
         const auto engine = CInferenceEngineInfo::CreateEngine(L"JunctionTreeInferenceEngine", factors);
         engine->AddHardEvidence(3, 1);
         marginal = engine->GetMarginal(1);
-        // Overwrite what the engine freed.
-        std::vector<double> filler(1000, 123.0);
+        whole = CInferenceEngineInfo::CreateEngine(L"JunctionTreeInferenceEngine", single)->GetMarginal(5);
     }
+    // Overwrite what the engines freed.
     std::vector<double> scribble(4096, -1.0);
     EXPECT_NEAR(marginal.GetValues()[0], 0.129 / 0.577, 1e-12);
     EXPECT_NEAR(marginal.GetValues()[1], 1 - 0.129 / 0.577, 1e-12);
+    EXPECT_EQ(
+        std::vector<double>(whole.GetValues().begin(), whole.GetValues().end()), (std::vector<double>{0.25, 0.75}));
 }
 
 TEST(InferenceEngines, MemoryStaysLevelOverManyChangesOfEvidence)
@@ -346,10 +351,12 @@ TEST(InferenceEngines, MemoryStaysLevelOverManyChangesOfEvidence)
             marginalOf(engine, (round * 13) % 200);
         }
     };
+    // Both what the heap serves and what it maps apart from it.
+    const auto bytesInUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
     changeAndAsk(200);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = bytesInUse();
     changeAndAsk(2000);
-    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+    EXPECT_LT(bytesInUse(), before + 64 * 1024);
 }
 
 } // namespace Testing

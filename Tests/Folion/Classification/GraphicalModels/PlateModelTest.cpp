@@ -336,4 +336,44 @@ TEST(PlateModel, StoresOnlyTheModel)
     EXPECT_EQ(loadError(Replaced(Replaced(xml, "<CPD ", "<Other "), "</CPD>", "</Other>")), "");
 }
 
+TEST(PlateModel, TheRecordIsLaidOutByHand)
+{
+    CPlateModel model = makeModel({1});
+    model.GetVirtualChildCPDsRW().DeleteAll();
+    const CBytes variables =
+        CBytes().Int(1).Small(0).String("A").Strings({"a0", "a1"}).Int(1).Small(0).String("B").Strings({"b0", "b1"});
+    const CBytes expected = CBytes()
+                                .Small(1)
+                                .Params("Model", {"First", "Second"})
+                                .Small(1)
+                                .Raw(variables.Get())
+                                .Int(1)
+                                .Int(1)
+                                .Int(2)
+                                .Small(0)
+                                .Int(1)
+                                .Int(1)
+                                .Int(0)
+                                .Doubles({0.9, 0.2, 0.1, 0.8})
+                                .Small(0)
+                                .Int(0)
+                                .Int(0)
+                                .Doubles({0.4, 0.6})
+                                .Int(0)
+                                .String("JunctionTreeInferenceEngine");
+    EXPECT_EQ(ToBytes(model), expected.Get());
+
+    // A domain of version 0 has no constraints, and keeps those it had.
+    CPlateModelDomain domain = model.GetDomain();
+    LoadBytes(CBytes().Small(0).Raw(variables.Get()), [&](CArchive& archive) { archive >> domain; });
+    EXPECT_EQ(domain.GetConstraints(), CArray<int>{1});
+
+    // Every proper prefix, and a negative count, is a damaged archive.
+    for (std::size_t size = 0; size < expected.Get().size(); ++size) {
+        ASSERT_EQ(ErrorOf([&] { FromBytes<CPlateModel>(expected.Get().substr(0, size)); }), BadArchive) << size;
+    }
+    const std::string negative = CBytes().Small(1).Params("Model", {"First"}).Small(1).Int(-1);
+    EXPECT_EQ(ErrorOf([&] { FromBytes<CPlateModel>(negative); }), BadArchive);
+}
+
 } // namespace Testing

@@ -98,9 +98,11 @@ TEST(BayesianClassifier, StoredFormsKeepTheRecordsInOrder)
     EXPECT_ERROR(XmlError, ClassifierFromXml(ToXml(oneTarget)));
     const CBytes oneRecord = uniformRecord(bayesianBytes(3).Int(1).Target("0").Int(1), 1, 1, true);
     EXPECT_ERROR(BadArchive, FromBytes<CPtr<IClassifier>>(oneRecord));
-    for (const auto& [piece, replacement] : std::vector<std::pair<std::string, std::string>>{
-             {"Version=\"3\"", "Version=\"-1\""}, {"ProbabilityEstimate=\"3\"", "ProbabilityEstimate=\"x\""},
+    for (const auto& entry : std::vector<std::pair<std::string, std::string>>{{"Version=\"3\"", "Version=\"-1\""},
+             {"ProbabilityEstimate=\"3\"", "ProbabilityEstimate=\"x\""},
              {"IsInverted=\"false\"", "IsInverted=\"true\""}}) {
+        const auto& piece = std::get<0>(entry);
+        const auto& replacement = std::get<1>(entry);
         EXPECT_NE(ErrorOf([&] { ClassifierFromXml(Replaced(xml, piece, replacement)); }), "") << piece;
     }
     EXPECT_INTERNAL_ERROR(ClassifierFromXml(Replaced(xml, "IsInverted=\"false\"", "IsInverted=\"true\"")));
@@ -125,7 +127,9 @@ TEST(BayesianClassifier, OlderArchivesAreRead)
     const CBytes version2 = withRecords(2, "Model", [](CBytes& bytes, int, const char* id) { bytes.Target(id); });
     const std::pair<const CBytes*, std::vector<int>> cases[] = {
         {&version0, {1, 256, 768}}, {&version1, {1, 256, 768}}, {&version2, {0, 768, 256}}};
-    for (const auto& [bytes, expected] : cases) {
+    for (const auto& entry : cases) {
+        const auto& bytes = std::get<0>(entry);
+        const auto& expected = std::get<1>(entry);
         const auto model = FromBytes<CPtr<IClassifier>>(*bytes);
         EXPECT_EQ(answers(*model), expected);
         EXPECT_EQ(model->GetTargetIndexAssociatedWith(L"Logo"), expected[0]);
@@ -160,6 +164,23 @@ TEST(NaiveGaussianDistribution, ComesFromAClusterCentre)
     }
 }
 
+TEST(BayesianClassifier, EveryShortenedArchiveIsRefused)
+{
+    const std::string product = "<ProbabilityDistribution ExternalName=\"Folion.ProductOfDistributions\"><Factor "
+                                "ExternalName=\"Folion.MixtureDistribution\"><MixtureComponent><Weight Value=\"1\"/>"
+                                "<ProbabilityDistribution ExternalName=\"Folion.UniformDistribution\" Dimension=\"1\" "
+                                "Threshold=\"0.5\"/></MixtureComponent></Factor></ProbabilityDistribution>";
+    std::string xml = ToXml(*bayesian({{1, 0}, {3, -1}}));
+    const std::size_t first = xml.find("<ProbabilityDistribution ");
+    xml.replace(first, xml.find("</ProbabilityDistribution>", first) + 26 - first, product);
+    const std::string bytes = ToBytes(ClassifierFromXml(xml));
+    ASSERT_THAT(bytes, testing::HasSubstr("Folion.MixtureDistribution"));
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_ERROR(BadArchive, FromBytes<CPtr<IClassifier>>(bytes.substr(0, size))) << size;
+    }
+    EXPECT_EQ(ToXml(*FromBytes<CPtr<IClassifier>>(bytes)), ToXml(*ClassifierFromXml(xml)));
+}
+
 namespace {
 
 // A one-class model whose density at 0 is e^logDensity.
@@ -182,9 +203,11 @@ CBytes oneClassBytes(int version, double logDensity, double threshold, const CBy
 
 TEST(OneClassClassifier, ComparesTheDensityWithItsThreshold)
 {
-    for (const auto& [logDensity, threshold, expected] :
-        std::vector<std::tuple<double, double, std::vector<int>>>{{0, 1, {0, 512, 512}}, {0, 3, {0, 768, 256}},
-            {0, 0.25, {1, 205, 819}}, {-701, 1e-300, {0, 1024, 0}}, {800, 1, {1, 0, 0}}}) {
+    for (const auto& entry : std::vector<std::tuple<double, double, std::vector<int>>>{{0, 1, {0, 512, 512}},
+             {0, 3, {0, 768, 256}}, {0, 0.25, {1, 205, 819}}, {-701, 1e-300, {0, 1024, 0}}, {800, 1, {1, 0, 0}}}) {
+        const auto& logDensity = std::get<0>(entry);
+        const auto& threshold = std::get<1>(entry);
+        const auto& expected = std::get<2>(entry);
         EXPECT_EQ(answers(*FromBytes<CPtr<IClassifier>>(oneClassBytes(2, logDensity, threshold))), expected)
             << logDensity << " " << threshold;
     }
@@ -213,9 +236,11 @@ TEST(OneClassClassifier, ReadsBothArchiveVersionsAndItsXml)
     EXPECT_EQ(ToBytes(model), oneClassBytes(2, 0, 3).Get());
     const std::string xml = ToXml(*model);
     EXPECT_EQ(ToBytes(ClassifierFromXml(xml)), oneClassBytes(2, 0, 3).Get());
-    for (const auto& [piece, replacement] :
+    for (const auto& entry :
         std::vector<std::pair<std::string, std::string>>{{"Version=\"2\" Threshold", "Version=\"0\" Threshold"},
             {"Threshold=\"3\"", ""}, {"Threshold=\"3\"", "Threshold=\"x\""}, {"<Target ", "<Other "}}) {
+        const auto& piece = std::get<0>(entry);
+        const auto& replacement = std::get<1>(entry);
         EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
     }
     const std::string withoutDistribution =

@@ -103,11 +103,13 @@ TEST(GaussianDistribution, StoredFormsAreChecked)
                  .Get()}) {
         EXPECT_ERROR(BadArchive, DistributionFromBytes(bytes));
     }
-    for (const auto& [piece, replacement] :
+    for (const auto& entry :
         std::vector<std::pair<std::string, std::string>>{{"<Normalization Value=\"1\"/>", "<Normalization/>"},
             {"Normalization Value=\"1\"", "Normalization Value=\"x\""}, {"<Row Value=\"1\"/>", ""},
             {"Normalization Value=\"1\"", "Normalization Value=\"0\""},
             {"<Mean Value=\"0\"/>", "<Mean Value=\"0\t1\"/>"}, {"<Normalization Value=\"1\"/>", ""}}) {
+        const auto& piece = std::get<0>(entry);
+        const auto& replacement = std::get<1>(entry);
         EXPECT_ERROR(XmlError, DistributionFromXml(Replaced(unitGaussian, piece, replacement))) << piece;
     }
 }
@@ -217,8 +219,10 @@ TEST(DiscretizingDistribution, ReturnsTheStoredValueOfTheBin)
 {
     const auto histogram = DistributionFromXml(discretizingXml("0\t1", "0.2\t0.5\t0.3"));
     EXPECT_EQ(histogram->GetDimension(), 1);
-    for (const auto& [x, expected] :
+    for (const auto& entry :
         std::vector<std::pair<double, double>>{{-3, 0.2}, {0, 0.2}, {0.5, 0.5}, {1, 0.5}, {7, 0.3}, {NAN, 0.3}}) {
+        const auto& x = std::get<0>(entry);
+        const auto& expected = std::get<1>(entry);
         EXPECT_EQ(LogProbability(*histogram, {x}), expected) << x;
     }
     const float seven = 7;
@@ -228,8 +232,10 @@ TEST(DiscretizingDistribution, ReturnsTheStoredValueOfTheBin)
 
     const CBytes header = CBytes().NewClass("Folion.DiscretizingDistribution").Small(0);
     EXPECT_EQ(ToBytes(histogram), CBytes(header).Doubles({0, 1}).Doubles({0.2, 0.5, 0.3}).Get());
-    for (const auto& [bounds, probabilities] : std::vector<std::pair<std::string, std::string>>{
+    for (const auto& entry : std::vector<std::pair<std::string, std::string>>{
              {"0", "-0.5\t-0.7"}, {"1\t1", "0.2\t0.5\t0.3"}, {"0", "0.5\t0.502"}, {"0", "1"}}) {
+        const auto& bounds = std::get<0>(entry);
+        const auto& probabilities = std::get<1>(entry);
         EXPECT_ERROR(XmlError, DistributionFromXml(discretizingXml(bounds, probabilities))) << bounds << probabilities;
     }
     EXPECT_ERROR(BadArchive, DistributionFromBytes(CBytes(header).Doubles({0}).Doubles({-0.5, -0.7})));
@@ -266,8 +272,10 @@ TEST(UniformDistribution, IsTheSameEverywhereOnceValid)
     EXPECT_ERROR("InternalError UniformDistribution 65", CUniformDistribution(0, 1));
     EXPECT_INTERNAL_ERROR(CUniformDistribution().GetDimension());
     EXPECT_INTERNAL_ERROR(LogProbability(CUniformDistribution(), {}));
-    for (const auto& [dimension, threshold] :
+    for (const auto& entry :
         std::vector<std::pair<std::string, std::string>>{{"2", "0"}, {"0", "1"}, {"two", "1"}, {"2", "x"}}) {
+        const auto& dimension = std::get<0>(entry);
+        const auto& threshold = std::get<1>(entry);
         EXPECT_ERROR(XmlError, DistributionFromXml(uniformXml(dimension, threshold)));
     }
     EXPECT_ERROR(

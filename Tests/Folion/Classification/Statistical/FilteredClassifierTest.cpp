@@ -75,8 +75,10 @@ TEST(FilteredClassifier, StoredFormsAreChecked)
     EXPECT_EQ(ToXml(*ClassifierFromXml(ToXml(*ClassifierFromXml(xml)))), ToXml(*ClassifierFromXml(xml)));
     EXPECT_EQ(answers(*ClassifierFromXml(Replaced(xml, "Version=\"0\"", "Version=\"3\"")), inputs, {3, 0}),
         answers(*ClassifierFromXml(xml), inputs, {3, 0}));
-    for (const auto& [piece, replacement] :
+    for (const auto& entry :
         std::vector<std::pair<std::string, std::string>>{{"Version=\"0\"", "Version=\"-1\""}, {" Version=\"0\"", ""}}) {
+        const auto& piece = std::get<0>(entry);
+        const auto& replacement = std::get<1>(entry);
         EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
     }
     EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(Replaced(xml, "<Filter ", "<Other "), "</Filter>", "</Other>")));

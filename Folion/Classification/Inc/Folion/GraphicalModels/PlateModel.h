@@ -9,7 +9,8 @@ namespace Folion {
 
 // A discrete Bayesian network in plate notation: one tabular distribution per hidden variable of the domain, and
 // virtual children that turn an object's features into soft evidence on their parents. Collections keep plate models
-// and hand them out read-only; inference changes the model, so it runs on a model of the caller's own, such as a copy:
+// and hand them out read-only; inference changes the model, so it runs on a model of the caller's own and on one
+// thread, as with a copy:
 //     CPlateModel model = *manager->GetPlateModel(L"Collection", L"Model");
 //     model.SetPlateInstancesCount(fragmentsCount);
 //     model.AddSoftEvidence(L"Kind", features, fragment);
@@ -93,6 +94,7 @@ private:
 
     void initialize();
     void dropInference();
+    void unroll(int count);
     int requireVariable(const CUnicodeString& variableName) const;
     int variableIdOf(const CUnicodeString& variableName, int plateInstance) const;
     IInferenceEngine& requireEngine() const;

@@ -8,7 +8,7 @@ namespace Folion {
 // What a page tells the extraction about itself.
 class BSL_EXPORT CExtractionContext : public IObject {
 public:
-    // The resolution of the objects' images; at least 1.
+    // The resolution of the objects' images; not negative.
     explicit CExtractionContext(int resolution);
 
     int Resolution() const { return resolution; }

@@ -29,7 +29,7 @@ struct BSL_EXPORT IPageObjects : virtual IObject {
     virtual const Folion::CExtractionContext* GetExtractionContext() const = 0;
 };
 
-// The page of an image of any format with a resolution of at least 1; the bilevel image of a gray or colour page
+// The page of an image of any format; the bilevel image of a gray or colour page
 // is black where it is darker than the middle gray, and the gradients are those of its gray form.
 // A null image is an internal error.
 BSL_EXPORT CPtr<IPageObjects> CreatePageObjects(const Image::IImage* pageImage);
