@@ -1,7 +1,7 @@
 #include <Lattix/GradientBoostModel.h>
 
+#include <algorithm>
 #include <optional>
-#include <ranges>
 #include <vector>
 
 namespace Lattix {
@@ -128,8 +128,9 @@ void CGradientBoostModel::ReorderForPrediction()
                 pending.insert(pending.end(), {tree[old].Right, tree[old].Left});
             }
         }
-        // A tree in order stays untouched, so that a model that others read may be asked again.
-        if (std::ranges::equal(order, std::views::iota(0, tree.Size()))) {
+        // A tree in order stays untouched, so that a model that others read may be asked again. The order holds each
+        // node once, so it is the identity when it ascends.
+        if (std::ranges::is_sorted(order)) {
             continue;
         }
         std::vector<int> newIndex(order.size());
