@@ -154,17 +154,15 @@ TEST(NetworkLayers, SplitPredictionsBecomeAnImage)
         const auto first = image.begin() + (y * 5 + x) * 4;
         return std::vector<float>(first, first + 4);
     };
-    return std::vector<float>(&image[(y * 5 + x) * 4], &image[(y * 5 + x) * 4 + 4]);
-};
-EXPECT_THAT(pixel(2, 4), testing::ElementsAre(2, 14, 22, 34));
-EXPECT_THAT(pixel(1, 0), testing::ElementsAre(1, 10, 21, 30));
+    EXPECT_THAT(pixel(2, 4), testing::ElementsAre(2, 14, 22, 34));
+    EXPECT_THAT(pixel(1, 0), testing::ElementsAre(1, 10, 21, 30));
 
-CBench unequal(CreateLayer("Folion.ConvertSplitModelPredictionsToImageLayer", engine()));
-unequal.Add(objects(1, 3), {0, 1, 2});
-unequal.Add(objects(1, 5), {10, 11, 12, 13, 14});
-unequal.Add(objects(1, 4), {20, 21, 22, 23});
-unequal.Add(objects(1, 5), {30, 31, 32, 33, 34});
-EXPECT_INTERNAL_ERROR(unequal.Run());
+    CBench unequal(CreateLayer("Folion.ConvertSplitModelPredictionsToImageLayer", engine()));
+    unequal.Add(objects(1, 3), {0, 1, 2});
+    unequal.Add(objects(1, 5), {10, 11, 12, 13, 14});
+    unequal.Add(objects(1, 4), {20, 21, 22, 23});
+    unequal.Add(objects(1, 5), {30, 31, 32, 33, 34});
+    EXPECT_INTERNAL_ERROR(unequal.Run());
 }
 
 TEST(NetworkLayers, BinarizationLogitScalesTheDifference)
