@@ -165,18 +165,13 @@ private:
         }
     }
 
+    // The node's clique is the union of the domains that hold it. Those domains are consumed: the union less the
+    // node takes their place, and the clique is linked to the cliques that they came from.
     void eliminateNode(CMoralNode& node)
     {
-        CArray<int> ids;
-        for (const CDomainNode* domain : node.Domains) {
-            ids.Append(domain->Ids);
-        }
-        std::ranges::sort(ids);
-        const auto [last, end] = std::ranges::unique(ids);
-        ids.SetSize(static_cast<int>(last - ids.begin()));
+        CArray<int> ids = unionOf(node.Domains);
         Require(!ids.IsEmpty(), "the variable {} has no domain to eliminate", node.Id);
         CClique& clique = tree.AddNode(std::make_unique<CClique>(ids, tree.GetValueCounts()));
-
         const int position = ids.Find(node.Id);
         Require(position != NotFound, "the variable {} is missing from its own union", node.Id);
         ids.DeleteAt(position);
@@ -196,13 +191,35 @@ private:
         }
         for (CDomainNode* domain : consumed) {
             if (domain->Clique != nullptr) {
-                tree.AddEdge(std::make_unique<CCliqueEdge>(clique, *domain->Clique, tree.GetValueCounts()));
-                tree.AddEdge(std::make_unique<CCliqueEdge>(*domain->Clique, clique, tree.GetValueCounts()));
+                link(clique, *domain->Clique);
             }
             delete domain;
         }
         updateNeighbours(node);
         node.IsEliminated = true;
+    }
+
+    static CArray<int> unionOf(const CDomainSet& domains)
+    {
+        CArray<int> ids;
+        for (const CDomainNode* domain : domains) {
+            ids.Append(domain->Ids);
+        }
+        std::ranges::sort(ids);
+        const auto [last, end] = std::ranges::unique(ids);
+        ids.SetSize(static_cast<int>(last - ids.begin()));
+        return ids;
+    }
+
+    // An edge each way. The edges it adds, when asked.
+    void link(CClique& first, CClique& second, CArray<const CCliqueEdge*>* added = nullptr)
+    {
+        const CCliqueEdge& there = tree.AddEdge(std::make_unique<CCliqueEdge>(first, second, tree.GetValueCounts()));
+        const CCliqueEdge& back = tree.AddEdge(std::make_unique<CCliqueEdge>(second, first, tree.GetValueCounts()));
+        if (added != nullptr) {
+            added->Add(&there);
+            added->Add(&back);
+        }
     }
 
     // The neighbours that are left lose the node and gain the fill-in links between them.
@@ -254,8 +271,7 @@ private:
             }
             for (const CCliqueEdge& other : contained.IncomingEdges()) {
                 if (&other != &edge && !removed.contains(&other.First())) {
-                    work.Add(&tree.AddEdge(std::make_unique<CCliqueEdge>(other.First(), kept, tree.GetValueCounts())));
-                    work.Add(&tree.AddEdge(std::make_unique<CCliqueEdge>(kept, other.First(), tree.GetValueCounts())));
+                    link(other.First(), kept, &work);
                 }
             }
             removed.insert(&contained);

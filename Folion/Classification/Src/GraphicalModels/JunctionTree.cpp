@@ -44,7 +44,7 @@ CJunctionTree::CJunctionTree(const CArray<CFactor>& factors) : factors(factors)
 
 CJunctionTree::~CJunctionTree()
 {
-    // The stored weights may be shared with callers; everything else lies in the engine's heap.
+    // All that lies in the engine's heap goes before the heap. Callers keep the weights that they shared.
     evidence = {};
     tree.reset();
     memory.Destroy(true);
@@ -63,11 +63,11 @@ void CJunctionTree::createCliqueTree()
     }
 }
 
-void CJunctionTree::AddHardEvidence(int id, int state)
+void CJunctionTree::AddHardEvidence(int id, int variableState)
 {
     const CMemoryManagerSwitcher ownMemory(&memory);
     createCliqueTree();
-    addWeights(id, HardEvidenceWeights(id, tree->GetValuesCount(id), state));
+    addWeights(id, HardEvidenceWeights(id, tree->GetValuesCount(id), variableState));
 }
 
 void CJunctionTree::AddFinding(int id, const CDynamicBitSet& ruledOutStates)
@@ -104,7 +104,9 @@ void CJunctionTree::addWeights(int id, const CFloatVector& weights)
         const double was = (*old)[index];
         const double is = weights[index];
         ratios[index] = was == 0 && is == 0 ? 0.0 : is / was;
-        if (!std::isfinite(ratios[index]) || !std::isfinite(was) || (was == 0 && is != 0)) {
+        // An old weight of 0, one so small that the ratio overflows, or one that is not finite cannot be divided
+        // out of the potential: it is rebuilt from all the evidence instead.
+        if (!std::isfinite(ratios[index]) || !std::isfinite(was)) {
             evidence.Set(id, weights);
             state = 1;
             return;

@@ -22,7 +22,7 @@ public:
     explicit CJunctionTree(const CArray<CFactor>& factors);
     ~CJunctionTree() override;
 
-    void AddHardEvidence(int id, int state) override;
+    void AddHardEvidence(int id, int variableState) override;
     void AddFinding(int id, const CDynamicBitSet& ruledOutStates) override;
     void AddSoftEvidence(int id, const CFloatVector& weights) override;
     CFactor GetMarginal(int id) override;

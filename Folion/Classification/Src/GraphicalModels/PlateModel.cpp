@@ -76,17 +76,7 @@ void CPlateModel::SetPlateInstancesCount(int count)
     dropInference();
     initialize();
     try {
-        for (int index = 0; index < domain.GetVariablesCount() && !domain.IsPlateVariable(index); ++index) {
-            factors.Add(tabularCPDOf(index).CreateFactor(domain, 0));
-        }
-        domain.SetPlateInstancesCount(count);
-        for (int plateInstance = 0; plateInstance < count; ++plateInstance) {
-            for (int index = 0; index < domain.GetVariablesCount(); ++index) {
-                if (domain.IsPlateVariable(index)) {
-                    factors.Add(tabularCPDOf(index).CreateFactor(domain, plateInstance));
-                }
-            }
-        }
+        unroll(count);
         engine = CInferenceEngineInfo::CreateEngine(engineName, factors);
         for (const int constraint : domain.GetConstraints()) {
             CArray<int> ids;
@@ -99,6 +89,22 @@ void CPlateModel::SetPlateInstancesCount(int count)
         engine.reset();
         factors.DeleteAll();
         throw;
+    }
+}
+
+// The out-of-plate variables once, then each instance's plate variables.
+void CPlateModel::unroll(int count)
+{
+    for (int index = 0; index < domain.GetVariablesCount() && !domain.IsPlateVariable(index); ++index) {
+        factors.Add(tabularCPDOf(index).CreateFactor(domain, 0));
+    }
+    domain.SetPlateInstancesCount(count);
+    for (int plateInstance = 0; plateInstance < count; ++plateInstance) {
+        for (int index = 0; index < domain.GetVariablesCount(); ++index) {
+            if (domain.IsPlateVariable(index)) {
+                factors.Add(tabularCPDOf(index).CreateFactor(domain, plateInstance));
+            }
+        }
     }
 }
 

@@ -351,10 +351,12 @@ TEST(InferenceEngines, MemoryStaysLevelOverManyChangesOfEvidence)
             marginalOf(engine, (round * 13) % 200);
         }
     };
+    // Both what the heap serves and what it maps apart from it.
+    const auto bytesInUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
     changeAndAsk(200);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = bytesInUse();
     changeAndAsk(2000);
-    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
+    EXPECT_LT(bytesInUse(), before + 64 * 1024);
 }
 
 } // namespace Testing

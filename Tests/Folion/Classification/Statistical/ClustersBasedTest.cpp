@@ -163,8 +163,8 @@ TEST(ClustersBasedClassifier, WritesReferencePointsAsAttributes)
         {"=\"900\"", "=\"9x0\""}, {"Probability=\"512\"", "Probability=\"half\""}, {"1&#09;1&#09;", "1&#09;one&#09;"},
         {"10&#09;0&#09;", "10&#09;"}, {"D400=\"0\"", "D400=\"1\""}, {"D200=", "D50="}, {"=\"500\"", "=\"950\""},
         {" D100=\"900\" D200=\"500\" D400=\"0\"", ""}};
-    for (const auto& [piece, replacement] : damages) {
-        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
+    for (const auto& damage : damages) {
+        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, damage.first, damage.second))) << damage.first;
     }
     for (const char* element : {"AllClusters", "ConfidenceTable"}) {
         const std::string renamed = ReplacedEverywhere(xml, element, "Other");

@@ -143,8 +143,8 @@ TEST(SupportVectorMachine, DamagedXmlIsRefused)
         {"Scale=\"2\"", "Scale=\"x\""}, {"Shift=\"-1\"", ""}, {"2&#09;-1", "2&#09;one"},
         {"0&#09;1&#09;", "0&#09;1e&#09;"}, {"0&#09;1&#09;", "0&#09;"},
         {"<Row Value=\"1&#09;0&#09;\" />", "<Row Value=\"\" />"}, {"KernelType=\"Linear\"", "KernelType=\"Cubic\""}};
-    for (const auto& [piece, replacement] : damages) {
-        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
+    for (const auto& damage : damages) {
+        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, damage.first, damage.second))) << damage.first;
     }
     EXPECT_ERROR(XmlError, ClassifierFromXml(ReplacedEverywhere(xml, "SupportVectors", "Other")));
     EXPECT_EQ(ToXml(*ClassifierFromXml(xml)), xml);
@@ -180,8 +180,8 @@ TEST(RelevanceVectorMachine, NeedsAKernelAndVectors)
     withoutRows = Replaced(withoutRows, R"(<Row Value="0&#09;1&#09;" />)", "");
     const std::pair<const char*, const char*> damages[] = {{"Version=\"1\"", ""}, {"<NegativeTarget", "<Other"},
         {"<KernelFunction", "<Other"}, {"<Weights", "<Other"}, {"2&#09;-1", "2&#09;x"}};
-    for (const auto& [piece, replacement] : damages) {
-        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
+    for (const auto& damage : damages) {
+        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, damage.first, damage.second))) << damage.first;
     }
     EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(withoutRows, R"(2&#09;-1&#09;)", "")));
 }

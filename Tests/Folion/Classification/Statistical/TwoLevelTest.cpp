@@ -198,8 +198,8 @@ TEST(TwoLevelClassifier, StoresItsBodiesInXml)
         {"Set=\"3\"", "Set=\"three\""}, {"Set=\"3\"", "Set=\"\""},
         {"<FirstLevelClassifier ExternalName=\"Folion.ClustersBasedClassifier\"",
             "<FirstLevelClassifier ExternalName=\"Folion.BinaryLogisticRegression\""}};
-    for (const auto& [piece, replacement] : damages) {
-        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, piece, replacement))) << piece;
+    for (const auto& damage : damages) {
+        EXPECT_ERROR(XmlError, ClassifierFromXml(Replaced(xml, damage.first, damage.second))) << damage.first;
     }
 
     EXPECT_ERROR(

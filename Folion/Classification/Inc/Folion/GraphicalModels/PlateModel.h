@@ -94,6 +94,7 @@ private:
 
     void initialize();
     void dropInference();
+    void unroll(int count);
     int requireVariable(const CUnicodeString& variableName) const;
     int variableIdOf(const CUnicodeString& variableName, int plateInstance) const;
     IInferenceEngine& requireEngine() const;
