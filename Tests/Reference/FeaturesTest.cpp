@@ -1,3 +1,4 @@
+#include "RasterSupport.h"
 #include "ReferenceCases.h"
 
 #include <Folion/Classification.h>

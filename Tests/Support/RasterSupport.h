@@ -4,6 +4,18 @@
 
 #include "ImageSupport.h"
 
+#include <Folion/Objects/RasterObjects.h>
+
+namespace Folion {
+
+inline void PrintTo(const CRasterProperties& p, std::ostream* stream)
+{
+    *stream << "black " << p.BlackCount << ", holes " << p.WhiteHolesCount << ", strokes " << p.HorzStrokesCount
+            << " and " << p.VertStrokesCount << ", longest " << p.MaxHorzStrokeLength << " and " << p.SecondMaximum;
+}
+
+} // namespace Folion
+
 namespace Testing {
 
 // A connected part: its pixels in reading order.

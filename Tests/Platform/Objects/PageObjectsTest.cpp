@@ -2,6 +2,8 @@
 
 #include <Folion/Objects/PageObjects.h>
 
+#include <thread>
+
 namespace Testing {
 
 using namespace Folion;
@@ -66,6 +68,30 @@ TEST(PageObjects, DeriveTheirImagesOnce)
     const CPtr<Image::IImage> bilevel = CPixels::Draw({"#.#"}).ToImage();
     EXPECT_EQ(Scrivant::CreatePageObjects(bilevel)->GetDerivedImages().GetBwImage(), bilevel.Ptr());
     EXPECT_INTERNAL_ERROR(Scrivant::CreatePageObjects(nullptr));
+}
+
+} // namespace Testing
+
+namespace Testing {
+
+TEST(PageObjects, DeriveEachImageOnceForAllThreads)
+{
+    const CPtr<Scrivant::IPageObjects> page =
+        Scrivant::CreatePageObjects(CRandomImages(9).Pixels(200, 100, TFormat::Gray).ToImage(TFormat::Gray));
+    std::vector<const Image::IImage*> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < seen.size(); ++index) {
+        threads.emplace_back([&, index] {
+            const Scrivant::IDerivedPageImages& derived = page->GetDerivedImages();
+            seen[index] = index % 2 == 0 ? derived.GetVerticalGradientImage().GetImage().Ptr() : derived.GetBwImage();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t index = 2; index < seen.size(); ++index) {
+        EXPECT_EQ(seen[index], seen[index % 2]);
+    }
 }
 
 } // namespace Testing

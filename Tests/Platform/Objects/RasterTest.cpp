@@ -2,16 +2,6 @@
 
 #include <Folion/Objects/ObjectsExtraction.h>
 
-namespace Folion {
-
-void PrintTo(const CRasterProperties& p, std::ostream* stream)
-{
-    *stream << "black " << p.BlackCount << ", holes " << p.WhiteHolesCount << ", strokes " << p.HorzStrokesCount
-            << " and " << p.VertStrokesCount << ", longest " << p.MaxHorzStrokeLength << " and " << p.SecondMaximum;
-}
-
-} // namespace Folion
-
 namespace Testing {
 
 using namespace Folion;

@@ -31,6 +31,14 @@ void estimateInBatches(const Batch& batch, int batchSize, CArray<CFloatVector>& 
     }
 }
 
+template<class Input>
+CArray<CFloatVector> probabilitiesOf(const CImageClassifier& classifier, const Input& input)
+{
+    CArray<CFloatVector> probabilities;
+    classifier.EstimateProbabilitiesForBatch(input, probabilities);
+    return probabilities;
+}
+
 } // namespace
 
 CImageClassifier::CImageClassifier() = default;
@@ -153,25 +161,19 @@ void CImageClassifier::classify(const CArray<CFloatVector>& probabilities, CArra
 void CImageClassifier::Classify(const CRleImages& images, CArray<CClassificationTarget>& result) const
 {
     result.DeleteAll();
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(images, probabilities);
-    classify(probabilities, result);
+    classify(probabilitiesOf(*this, images), result);
 }
 
 void CImageClassifier::Classify(const CImages& images, CArray<CClassificationTarget>& result) const
 {
     result.DeleteAll();
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(images, probabilities);
-    classify(probabilities, result);
+    classify(probabilitiesOf(*this, images), result);
 }
 
 void CImageClassifier::Classify(const CSamples& samples, CArray<CClassificationTarget>& result) const
 {
     result.DeleteAll();
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(samples, probabilities);
-    classify(probabilities, result);
+    classify(probabilitiesOf(*this, samples), result);
 }
 
 int CImageClassifier::findTarget(const CClassificationTarget& target) const
@@ -204,53 +206,42 @@ void CImageClassifier::EstimateProbabilityForBatch(
     const CRleImages& images, const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
 {
     qualities.DeleteAll();
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(images, probabilities);
-    appendQualities(probabilities, sampleTargets, qualities);
+    appendQualities(probabilitiesOf(*this, images), sampleTargets, qualities);
 }
 
 void CImageClassifier::EstimateProbabilityForBatch(
     const CImages& images, const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
 {
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(images, probabilities);
-    appendQualities(probabilities, sampleTargets, qualities);
+    appendQualities(probabilitiesOf(*this, images), sampleTargets, qualities);
 }
 
 void CImageClassifier::EstimateProbabilityForBatch(
     const CSamples& samples, const CArray<CClassificationTarget>& sampleTargets, CArray<CQuality>& qualities) const
 {
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(samples, probabilities);
-    appendQualities(probabilities, sampleTargets, qualities);
+    appendQualities(probabilitiesOf(*this, samples), sampleTargets, qualities);
 }
 
+// The target is looked up before the estimation.
 void CImageClassifier::EstimateProbabilityForBatch(
     const CRleImages& images, const CClassificationTarget& target, CArray<CQuality>& qualities) const
 {
     qualities.DeleteAll();
     const int index = findTarget(target);
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(images, probabilities);
-    appendQualities(probabilities, index, qualities);
+    appendQualities(probabilitiesOf(*this, images), index, qualities);
 }
 
 void CImageClassifier::EstimateProbabilityForBatch(
     const CImages& images, const CClassificationTarget& target, CArray<CQuality>& qualities) const
 {
     const int index = findTarget(target);
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(images, probabilities);
-    appendQualities(probabilities, index, qualities);
+    appendQualities(probabilitiesOf(*this, images), index, qualities);
 }
 
 void CImageClassifier::EstimateProbabilityForBatch(
     const CSamples& samples, const CClassificationTarget& target, CArray<CQuality>& qualities) const
 {
     const int index = findTarget(target);
-    CArray<CFloatVector> probabilities;
-    EstimateProbabilitiesForBatch(samples, probabilities);
-    appendQualities(probabilities, index, qualities);
+    appendQualities(probabilitiesOf(*this, samples), index, qualities);
 }
 
 CQuality CImageClassifier::EstimateProbability(

@@ -221,7 +221,7 @@ private:
     std::string structureError() const;
     void rebuild();
     void reshape();
-    bool haveSourcesChanged() const;
+    void planMemory();
 };
 
 } // namespace Lattix

@@ -82,6 +82,9 @@ public:
     void Fill(float value);
     // A new blob of its own with the same shape and values.
     Bsl::CPtr<CDnnBlob> GetCopy() const;
+    // Deals the channels of the blob out to the parts in order: each part takes as many channels as it has, and the
+    // parts' channels add up to the blob's. The other dimensions agree.
+    void SplitByChannels(const Bsl::CArray<Bsl::CPtr<CDnnBlob>>& parts) const;
 
     // The description, then the values. A blob loaded from an archive lives on the default CPU engine until it is
     // copied to another.
@@ -98,8 +101,5 @@ private:
 
     CDnnBlob(IMathEngine& engine, const CBlobDesc& desc, std::shared_ptr<CFloatBuffer> storage);
 };
-
-// Stores a blob that may be null as a flag and its record.
-BSL_EXPORT void SerializeOptionalBlob(Bsl::CArchive& archive, Bsl::CPtr<CDnnBlob>& blob, IMathEngine& engine);
 
 } // namespace Lattix

@@ -32,6 +32,10 @@ private:
     std::vector<float> values;
 };
 
+// Copies the buffer's objects into the blob from object firstObject on. The data types and the object sizes agree,
+// and the objects fit.
+BSL_EXPORT void CopyToBlob(const CDnnBatchBuffer& buffer, CDnnBlob& blob, int firstObject = 0);
+
 // A network with what it takes to feed it: its source layers in the order of the network's list, one filler for
 // each, and its sink layers in the same order. A wrapper owns its network and is used by one thread at a time.
 class BSL_EXPORT CDnnWrapper {

@@ -166,6 +166,46 @@ void CDnn::rebuild()
     isReshapeNeeded = true;
 }
 
+namespace {
+
+// Buffers that outputs take in turn. An output takes the smallest free buffer that holds it; when none does, the
+// largest free one grows, so that the buffers stay few.
+class CSlotPool {
+public:
+    int Take(std::size_t size)
+    {
+        int best = -1;
+        for (const int slot : free) {
+            if (best < 0 || isBetter(slot, best, size)) {
+                best = slot;
+            }
+        }
+        if (best < 0) {
+            best = static_cast<int>(sizes.size());
+            sizes.push_back(0);
+        } else {
+            std::erase(free, best);
+        }
+        sizes[best] = std::max(sizes[best], size);
+        return best;
+    }
+    void Give(int slot) { free.push_back(slot); }
+    const std::vector<std::size_t>& Sizes() const { return sizes; }
+
+private:
+    std::vector<std::size_t> sizes;
+    std::vector<int> free;
+
+    bool isBetter(int slot, int best, std::size_t size) const
+    {
+        const bool fits = sizes[slot] >= size;
+        const bool bestFits = sizes[best] >= size;
+        return fits != bestFits ? fits : (fits ? sizes[slot] < sizes[best] : sizes[slot] > sizes[best]);
+    }
+};
+
+} // namespace
+
 void CDnn::reshape()
 {
     for (const CPtr<CBaseLayer>& layer : layers) {
@@ -187,84 +227,69 @@ void CDnn::reshape()
         WithContext([&] { layer.Reshape(); }, "the layer \"{}\"", layer.name);
         layer.outputBlobs.SetSize(layer.outputDescs.Size());
     }
+    planMemory();
+    isReshapeNeeded = false;
+}
 
-    // The last position in the order at which each output is read; INT_MAX for what a layer without readers reads
-    // (a sink hands it out after the run), -1 for what nobody reads.
-    std::vector<int> position(layers.Size());
+void CDnn::planMemory()
+{
+    // The last step at which each output is read: the end for what a layer without readers reads (a sink hands it
+    // out after the run), -1 for what nobody reads.
+    std::vector<int> stepOf(layers.Size());
     for (int step = 0; step < static_cast<int>(plan->Order.size()); ++step) {
-        position[plan->Order[step]] = step;
+        stepOf[plan->Order[step]] = step;
     }
     std::vector<std::vector<int>> lastRead(layers.Size());
     for (int index = 0; index < layers.Size(); ++index) {
         lastRead[index].assign(layers[index]->outputDescs.Size(), -1);
     }
     for (int index = 0; index < layers.Size(); ++index) {
-        const bool isTerminal = layers[index]->GetOutputCount() == 0;
+        const int step = layers[index]->GetOutputCount() == 0 ? INT_MAX : stepOf[index];
         for (const CPlan::COutput& producer : plan->Producers[index]) {
             int& last = lastRead[producer.Layer][producer.Number];
-            last = std::max(last, isTerminal ? INT_MAX : position[index]);
+            last = std::max(last, step);
         }
     }
 
-    // Memory: each output takes the free slot that fits it best, and gives it back once its last reader has run.
-    std::vector<std::size_t> slotSizes;
-    std::vector<int> freeSlots;
+    // Each output takes a buffer before its layer runs and gives it back once its last reader has run.
+    CSlotPool pool;
     std::vector<std::vector<int>> slotOf(layers.Size());
-    const auto take = [&](std::size_t size) {
-        int best = -1;
-        for (const int slot : freeSlots) {
-            const bool fits = slotSizes[slot] >= size;
-            if (best < 0 || (fits && (slotSizes[best] < size || slotSizes[slot] < slotSizes[best]))
-                || (!fits && slotSizes[best] < size && slotSizes[slot] > slotSizes[best])) {
-                best = slot;
-            }
+    std::vector<std::vector<bool>> isGiven(layers.Size());
+    const auto giveIfRead = [&](int layer, int number, int step) {
+        if (slotOf[layer][number] >= 0 && !isGiven[layer][number] && lastRead[layer][number] <= step) {
+            pool.Give(slotOf[layer][number]);
+            isGiven[layer][number] = true;
         }
-        if (best < 0) {
-            slotSizes.push_back(0);
-            best = static_cast<int>(slotSizes.size()) - 1;
-        } else {
-            std::erase(freeSlots, best);
-        }
-        slotSizes[best] = std::max(slotSizes[best], size);
-        return best;
     };
     for (int step = 0; step < static_cast<int>(plan->Order.size()); ++step) {
         const int index = plan->Order[step];
         const CBaseLayer& layer = *layers[index];
         slotOf[index].assign(layer.outputDescs.Size(), -1);
+        isGiven[index].assign(layer.outputDescs.Size(), false);
         for (int number = 0; number < layer.outputDescs.Size(); ++number) {
             if (layer.outputBlobs[number] == nullptr) {
-                slotOf[index][number] = take(layer.outputDescs[number].BlobSize());
+                slotOf[index][number] = pool.Take(layer.outputDescs[number].BlobSize());
             }
         }
-        const auto release = [&](int producer, int number) {
-            int& slot = slotOf[producer][number];
-            if (slot >= 0 && lastRead[producer][number] <= step) {
-                freeSlots.push_back(slot);
-                slot = -1 - slot; // given back once, but still known
-            }
-        };
         for (const CPlan::COutput& producer : plan->Producers[index]) {
-            release(producer.Layer, producer.Number);
+            giveIfRead(producer.Layer, producer.Number, step);
         }
         for (int number = 0; number < layer.outputDescs.Size(); ++number) {
-            release(index, number);
+            giveIfRead(index, number, step);
         }
     }
-    for (const std::size_t size : slotSizes) {
+    for (const std::size_t size : pool.Sizes()) {
         plan->Slots.push_back(std::make_shared<CFloatBuffer>(engine, size));
     }
     for (const int index : plan->Order) {
         CBaseLayer& layer = *layers[index];
         for (int number = 0; number < layer.outputDescs.Size(); ++number) {
-            if (layer.outputBlobs[number] == nullptr) {
-                const int slot = slotOf[index][number] >= 0 ? slotOf[index][number] : -1 - slotOf[index][number];
+            if (const int slot = slotOf[index][number]; slot >= 0) {
                 layer.outputBlobs[number] =
                     CDnnBlob::CreateWindow(engine, layer.outputDescs[number], plan->Slots[slot]);
             }
         }
     }
-    isReshapeNeeded = false;
 }
 
 void CDnn::RunOnce()

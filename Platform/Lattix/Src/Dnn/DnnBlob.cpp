@@ -1,6 +1,7 @@
 #include <Basalt/Archive.h>
 #include <Lattix/DnnBlob.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace Lattix {
@@ -124,6 +125,27 @@ CPtr<CDnnBlob> CDnnBlob::GetCopy() const
     return copy;
 }
 
+void CDnnBlob::SplitByChannels(const CArray<CPtr<CDnnBlob>>& parts) const
+{
+    int channels = 0;
+    for (const CPtr<CDnnBlob>& part : parts) {
+        CBlobDesc same = part->GetDesc();
+        same.SetDimSize(BD_Channels, desc.Channels());
+        Require(same.HasEqualDimensions(desc), "a part of the blob differs in more than its channels");
+        channels += part->desc.Channels();
+    }
+    Require(channels == desc.Channels(), "parts of {} channels split a blob of {}", channels, desc.Channels());
+    const float* from = data.Address();
+    const int pixels = GetDataSize() / desc.Channels();
+    for (int pixel = 0; pixel < pixels; ++pixel) {
+        for (const CPtr<CDnnBlob>& part : parts) {
+            const int count = part->desc.Channels();
+            std::copy_n(from, count, part->data.Address() + static_cast<std::ptrdiff_t>(pixel) * count);
+            from += count;
+        }
+    }
+}
+
 void CDnnBlob::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(0);
@@ -144,20 +166,6 @@ void CDnnBlob::Serialize(CArchive& archive)
     storage = std::make_shared<CFloatBuffer>(*engine, desc.BlobSize());
     data = storage->Handle();
     CopyFrom(values);
-}
-
-void SerializeOptionalBlob(CArchive& archive, CPtr<CDnnBlob>& blob, IMathEngine& engine)
-{
-    bool isPresent = blob != nullptr;
-    archive.Serialize(isPresent);
-    if (!isPresent) {
-        blob = nullptr;
-        return;
-    }
-    if (archive.IsLoading()) {
-        blob = New<CDnnBlob>(engine);
-    }
-    blob->Serialize(archive);
 }
 
 } // namespace Lattix

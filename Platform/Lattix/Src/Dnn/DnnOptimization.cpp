@@ -97,6 +97,16 @@ bool hasReLU(const CBaseConvLayer& conv)
     return conv.GetActivation().Type == TActivationFunction::ReLU;
 }
 
+// Whether the sum adds the projection to the block's input.
+bool addsTheInput(const CEltwiseSumLayer& sum, const CBaseLayer& projection, const std::string& input, int inputNumber)
+{
+    if (sum.GetInputCount() != 2) {
+        return false;
+    }
+    const int other = std::string_view(sum.GetInputName(0)) == projection.GetName() ? 1 : 0;
+    return sum.GetInputName(other) == input && sum.GetInputOutputNumber(other) == inputNumber;
+}
+
 // Replaces expansion, channel-wise convolution, projection and, when there is one, the residual sum by one block
 // named as the last of them, so that its readers need not change. Returns whether it found a block.
 bool fuseMobileNetV2(CDnn& dnn, CChannelwiseConvLayer& channelwise, CDnnOptimizationReport& report)
@@ -114,11 +124,8 @@ bool fuseMobileNetV2(CDnn& dnn, CChannelwiseConvLayer& channelwise, CDnnOptimiza
     const int inputChannels = expansion->GetFilterData().Size() / expansion->GetFilterCount();
     auto* sum = dynamic_cast<CEltwiseSumLayer*>(soleReader(dnn, *projection));
     const bool isStrideOne = channelwise.GetStrideHeight() == 1 && channelwise.GetStrideWidth() == 1;
-    const bool hasResidual = sum != nullptr && sum->GetInputCount() == 2 && isStrideOne
-        && inputChannels == projection->GetFilterCount() && [&] {
-               const int other = std::string_view(sum->GetInputName(0)) == projection->GetName() ? 1 : 0;
-               return sum->GetInputName(other) == input && sum->GetInputOutputNumber(other) == inputNumber;
-           }();
+    const bool hasResidual = sum != nullptr && isStrideOne && inputChannels == projection->GetFilterCount()
+        && addsTheInput(*sum, *projection, input, inputNumber);
 
     const CPtr<CMobileNetV2BlockLayer> block = New<CMobileNetV2BlockLayer>(dnn.GetMathEngine());
     block->SetParts(*expansion, channelwise, *projection, hasResidual);

@@ -55,6 +55,20 @@ const float* CDnnBatchBuffer::GetObjectFloatPtr(int index) const
     return values.data() + static_cast<std::ptrdiff_t>(index) * objectSize;
 }
 
+void CopyToBlob(const CDnnBatchBuffer& buffer, CDnnBlob& blob, int firstObject)
+{
+    Require(buffer.GetDataType() == blob.GetDataType() && buffer.GetObjectSize() == blob.GetObjectSize(),
+        "a buffer of objects of {} values of type {} is copied into a blob of objects of {} of type {}",
+        buffer.GetObjectSize(), static_cast<int>(buffer.GetDataType()), blob.GetObjectSize(),
+        static_cast<int>(blob.GetDataType()));
+    Require(firstObject >= 0 && firstObject <= blob.GetObjectCount() - buffer.GetObjectCount(),
+        "{} objects from object {} do not fit a blob of {}", buffer.GetObjectCount(), firstObject,
+        blob.GetObjectCount());
+    if (buffer.GetObjectCount() > 0) {
+        blob.GetMathEngine().CopyFromHost(blob.GetObjectData(firstObject), buffer.GetData());
+    }
+}
+
 CDnnWrapper::CDnnWrapper() : CDnnWrapper(GetDefaultCpuMathEngine()) {}
 
 CDnnWrapper::CDnnWrapper(IMathEngine& engine) :

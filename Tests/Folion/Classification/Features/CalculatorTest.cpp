@@ -47,6 +47,16 @@ TEST(FeaturesCalculator, GivesRasterFeatures)
 
     given.BlackCount = 0;
     EXPECT_THAT(ValuesOf(calculator.Calculate(SetOf(L"Raster", {L"BCdivA"}), given, 300)), testing::ElementsAre(0));
+    // Without height the elongation is infinite, or not a number without width either.
+    const CFeaturesCalculator::CFeatureInfoAndIndex holesPerElongation{
+        *CFeatureInfo::GetMap().Lookup(L"Raster_WHCdivE"), 0};
+    CDoubleSimpleFeaturesValues values(std::vector<double>{-1});
+    CExtendedRasterProperties flat = given;
+    flat.Height = 0;
+    calculator.CalculateRasterFeatures(flat, {holesPerElongation}, values);
+    EXPECT_EQ(values.GetBuffer()[0], 0);
+    flat.Width = 0;
+    EXPECT_INTERNAL_ERROR(calculator.CalculateRasterFeatures(flat, {holesPerElongation}, values));
     EXPECT_INTERNAL_ERROR(calculator.Calculate(SetOf(L"Raster", {L"LnBCdivA"}), given, 300));
 
     const CExtendedRasterProperties word(CWordFragment{CSRect({0, 0, 5, 4}), nullptr});

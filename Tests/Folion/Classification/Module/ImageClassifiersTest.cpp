@@ -1,5 +1,6 @@
 #include "CjkPreprocessorModule.h"
 #include "ImageSupport.h"
+#include "LogisticSample.h"
 #include "ModelSupport.h"
 #include "OldImageClassifiers.h"
 
@@ -69,6 +70,35 @@ TEST(OldImageClassifiers, LoadThroughTheManagerAndClassifyGlyphs)
     EXPECT_EQ(classify(*again.GetRleImageClassifier(L"Symbols"), left), L"HorzWord");
 
     CClassifiersManager::ReleaseObject();
+}
+
+TEST(ImageClassifiers, AreAKindOfTheCollection)
+{
+    CClassifiersCollection collection;
+    collection.AddClassifierFromXML(OwnReferenceCase("network", "NoHiddenLayers").File(".xml"));
+    const CImageClassifier* imported = collection.GetRleImageClassifier(L"nohiddenlayers");
+    EXPECT_EQ(imported->GetTargets().Size(), 3);
+    // A classifier of the same name comes first in every search by name.
+    collection.Add(MakeLogistic(L"NoHiddenLayers"));
+    EXPECT_EQ(NamesOf(collection), "NoHiddenLayers NoHiddenLayers");
+    EXPECT_TRUE(collection.Remove(L"NoHiddenLayers"));
+    EXPECT_EQ(collection.GetRleImageClassifier(L"NoHiddenLayers"), imported);
+    EXPECT_TRUE(collection.SetBasesNames(L"NoHiddenLayers", {L"Other"}));
+    EXPECT_EQ(imported->GetBasesNames(), CArray<CUnicodeString>{L"Other"});
+    EXPECT_TRUE(collection.Rename(L"NoHiddenLayers", L"Shapes"));
+    CClassifiersCollection target;
+    EXPECT_TRUE(collection.MoveTo(L"shapes", target));
+    EXPECT_EQ(target.GetRleImageClassifier(L"Shapes"), imported);
+    EXPECT_TRUE(collection.GetRleImageClassifiers().IsEmpty());
+
+    // Exported under its name, and imported again in the place of the model of that name.
+    const CTempFolder folder;
+    target.StoreClassifiersToXML(folder.Path(), L"Export");
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"Export.Shapes.xml"});
+    target.AddClassifierFromXML(folder / L"Export.Shapes.xml");
+    ASSERT_EQ(target.GetRleImageClassifiers().Size(), 1);
+    EXPECT_NE(target.GetRleImageClassifier(L"Shapes"), imported);
+    EXPECT_EQ(target.GetRleImageClassifier(L"Shapes")->GetBasesNames(), CArray<CUnicodeString>{L"Other"});
 }
 
 } // namespace

@@ -80,29 +80,12 @@ CConvolutionsCalculator& CConvolutionalLayer::getCalculator(const CMatrix3& inpu
     return *calculator;
 }
 
-void CConvolutionalLayer::addFreeTerms(CMatrix3& result)
-{
-    if (freeTerms.IsEmpty()) {
-        const CMemoryManagerSwitcher defaultAllocation(nullptr);
-        freeTerms.SetSize(result.Stride());
-        for (int kernel = 0; kernel < kernels.Size(); ++kernel) {
-            freeTerms[kernel] = static_cast<float>(kernels[kernel]->GetFreeTerm());
-        }
-    }
-    Require(freeTerms.Size() == result.Stride(),
-        {"CNNConvolutionalLayer", 239, "{} free terms meet {} values per cell"}, freeTerms.Size(), result.Stride());
-    float* values = result.GetPtrRW();
-    for (int cell = 0; cell < result.CellsCount(); ++cell) {
-        float* at = values + cell * result.Stride();
-        AddFloatArrays(at, freeTerms.GetPtr(), result.Stride(), at, isSseProhibited);
-    }
-}
-
 CMatrix3 CConvolutionalLayer::Calculate(const CMatrix3& input)
 {
     CMatrix3 result = getCalculator(input).Calculate(input);
-    result.GetPtrRW();
-    addFreeTerms(result);
+    freeTerms.AddTo(
+        result, kernels.Size(), [this](int kernel) { return kernels[kernel]->GetFreeTerm(); },
+        {"CNNConvolutionalLayer", 239, "{} free terms meet {} values per cell"}, isSseProhibited);
     float* values = result.GetPtrRW();
     ApplyActivationFunction(activationFunctionType, values, result.ValuesCount(), values, isSseProhibited);
     return result;

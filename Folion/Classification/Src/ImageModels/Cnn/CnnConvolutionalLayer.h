@@ -2,6 +2,7 @@
 
 #include "CnnActivationFunction.h"
 #include "CnnConvolutionsCalculator.h"
+#include "CnnFreeTerms.h"
 #include "CnnLayer.h"
 
 #include <Folion/Core/FloatMatrix.h>
@@ -55,11 +56,10 @@ private:
     TActivationFunctionType activationFunctionType = TActivationFunctionType::Sigmoid;
     CPointerArray<CKernel> kernels;
     std::unique_ptr<CConvolutionsCalculator> calculator;
-    CFastArray<float, 1> freeTerms;
+    CFreeTerms freeTerms;
 
     CFault findFault() const;
     CConvolutionsCalculator& getCalculator(const CMatrix3& input);
-    void addFreeTerms(CMatrix3& result);
 };
 
 } // namespace Folion::CNN

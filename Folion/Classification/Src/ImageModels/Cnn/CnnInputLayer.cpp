@@ -54,20 +54,10 @@ CRleImageConvolutionsCalculator& CInputLayer::GetCalculator(CSize imageSize)
 
 void CInputLayer::Finish(CMatrix3& convolutions)
 {
-    if (freeTerms.IsEmpty()) {
-        const CMemoryManagerSwitcher defaultAllocation(nullptr);
-        freeTerms.SetSize(convolutions.Stride());
-        for (int kernel = 0; kernel < kernels.Size(); ++kernel) {
-            freeTerms[kernel] = static_cast<float>(kernels[kernel].FreeTerm);
-        }
-    }
-    Require(freeTerms.Size() == convolutions.Stride(), {"CNNInputLayer", 236, "{} free terms meet {} values per cell"},
-        freeTerms.Size(), convolutions.Stride());
+    freeTerms.AddTo(
+        convolutions, kernels.Size(), [this](int kernel) { return kernels[kernel].FreeTerm; },
+        {"CNNInputLayer", 236, "{} free terms meet {} values per cell"}, isSseProhibited);
     float* values = convolutions.GetPtrRW();
-    for (int cell = 0; cell < convolutions.CellsCount(); ++cell) {
-        float* at = values + cell * convolutions.Stride();
-        AddFloatArrays(at, freeTerms.GetPtr(), convolutions.Stride(), at, isSseProhibited);
-    }
     ApplyActivationFunction(activationFunctionType, values, convolutions.ValuesCount(), values, isSseProhibited);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CnnActivationFunction.h"
+#include "CnnFreeTerms.h"
 #include "CnnRleImageConvolutionsCalculator.h"
 
 #include <Folion/Core/FloatMatrix.h>
@@ -52,7 +53,7 @@ private:
     CArray<CKernel> kernels;
     TActivationFunctionType activationFunctionType = TActivationFunctionType::Sigmoid;
     std::unique_ptr<CRleImageConvolutionsCalculator> calculator;
-    CFastArray<float, 1> freeTerms;
+    CFreeTerms freeTerms;
 };
 
 } // namespace Folion::CNN

@@ -19,6 +19,26 @@ constexpr int Lanes = static_cast<int>(hn::MaxLanes(D()));
 // Accumulators that the registers hold beside the weights of one step: 32 registers with 16 lanes, else 16.
 constexpr int Accumulators = Lanes == 16 ? 24 : 12;
 
+// The first count values of a vector, for the tails of rows of channels. Masked loads and stores of every instruction
+// set would touch the whole vector's memory, which may lie beyond the buffer.
+HWY_INLINE V loadFirst(D d, const float* from, int count)
+{
+    HWY_ALIGN float values[Lanes] = {};
+    for (int index = 0; index < count && index < Lanes; ++index) {
+        values[index] = from[index];
+    }
+    return hn::Load(d, values);
+}
+
+HWY_INLINE void storeFirst(D d, V value, float* to, int count)
+{
+    HWY_ALIGN float values[Lanes];
+    hn::Store(value, d, values);
+    for (int index = 0; index < count && index < Lanes; ++index) {
+        to[index] = values[index];
+    }
+}
+
 // Where a tile reads and writes.
 struct CTileArgs {
     const float* Input;     // the first tap of the tile's first pixel
@@ -87,18 +107,17 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
         if (left <= 0) {
             break;
         }
-        const auto mask = hn::FirstN(d, static_cast<std::size_t>(left));
         for (int m = 0; m < MR; ++m) {
             const std::size_t at = static_cast<std::size_t>(m) * args.Channels + v * Lanes;
             V value = epilogue.Apply(d, sums[m][v]);
             if (args.Residual != nullptr) {
-                value = hn::Add(value,
-                    left >= Lanes ? hn::LoadU(d, args.Residual + at) : hn::MaskedLoad(mask, d, args.Residual + at));
+                value = hn::Add(
+                    value, left >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, left));
             }
             if (left >= Lanes) {
                 hn::StoreU(value, d, args.Output + at);
             } else {
-                hn::BlendedStore(value, mask, d, args.Output + at);
+                storeFirst(d, value, args.Output + at, left);
             }
         }
     }
@@ -195,13 +214,14 @@ struct CPaddedImage {
         float* to = Buffer.Handle().Address();
         const std::size_t line = static_cast<std::size_t>(width) * channels;
         const std::size_t margin = static_cast<std::size_t>(padWidth) * channels;
-        std::fill_n(to, static_cast<std::size_t>(padHeight) * Width * channels + margin, 0.F);
-        to += static_cast<std::size_t>(padHeight) * Width * channels + margin;
+        const std::size_t border = static_cast<std::size_t>(padHeight) * Width * channels;
+        to = std::fill_n(to, border, 0.F);
         for (int y = 0; y < height; ++y) {
+            to = std::fill_n(to, margin, 0.F);
             to = std::copy_n(input + y * line, line, to);
-            to = std::fill_n(to, 2 * margin, 0.F);
+            to = std::fill_n(to, margin, 0.F);
         }
-        std::fill_n(to, static_cast<std::size_t>(padHeight) * Width * channels - margin + Lanes, 0.F);
+        std::fill_n(to, border + Lanes, 0.F);
     }
 
     const float* Data() const { return Buffer.Handle().Address(); }
@@ -245,6 +265,11 @@ void channelwise(const CConvParams& params, const CPanels& panels, const float* 
     const std::size_t pitch = static_cast<std::size_t>(imageWidth) * channels;
     const CEpilogue epilogue{params.Activation};
     const float* weights = panels.Weights.get();
+    std::vector<std::size_t> offsets(taps);
+    for (int tap = 0; tap < taps; ++tap) {
+        offsets[tap] = tap / params.FilterWidth * params.DilationHeight * pitch
+            + static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
+    }
     for (int y = 0; y < outHeight; ++y) {
         for (int x = 0; x < outWidth; ++x) {
             const float* pixel =
@@ -252,22 +277,20 @@ void channelwise(const CConvParams& params, const CPanels& panels, const float* 
             const std::size_t at = (static_cast<std::size_t>(y) * outWidth + x) * channels;
             for (int channel = 0; channel < channels; channel += Lanes) {
                 V sum = hn::Load(d, weights + channel);
-                for (int tap = 0; tap < taps; ++tap) {
-                    const float* from = pixel + tap / params.FilterWidth * params.DilationHeight * pitch
-                        + static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
-                    sum = hn::MulAdd(
-                        hn::LoadU(d, from + channel), hn::Load(d, weights + (1 + tap) * panels.Block + channel), sum);
+                const float* tapWeights = weights + channel;
+                for (const std::size_t offset : offsets) {
+                    tapWeights += panels.Block;
+                    sum = hn::MulAdd(hn::LoadU(d, pixel + offset + channel), hn::Load(d, tapWeights), sum);
                 }
-                const int left = channels - channel;
-                const auto mask = hn::FirstN(d, static_cast<std::size_t>(left));
+                const int left = std::min(channels - channel, Lanes);
                 V value = epilogue.Apply(d, sum);
                 if (residual != nullptr) {
-                    value = hn::Add(value, hn::MaskedLoad(mask, d, residual + at + channel));
+                    value = hn::Add(value, loadFirst(d, residual + at + channel, left));
                 }
-                if (left >= Lanes) {
+                if (left == Lanes) {
                     hn::StoreU(value, d, output + at + channel);
                 } else {
-                    hn::BlendedStore(value, mask, d, output + at + channel);
+                    storeFirst(d, value, output + at + channel, left);
                 }
             }
         }
