@@ -105,8 +105,12 @@ int MergeBatchNormalization(CDnn& net, int* notMergedCount)
             continue;
         }
         const CPtr<CBaseLayer> producer = net.GetLayer(normalization->GetInputName(0));
-        // A producer whose output others read too must keep computing what they see.
-        if (producer->GetOutputCount() != 1 || consumersOf(net, names, producer->GetName()).size() != 1) {
+        // A producer whose output others read too must keep computing what they see. Normalizations merged already
+        // read it until they are deleted, and no longer count.
+        std::vector<CConsumer> readers = consumersOf(net, names, producer->GetName());
+        std::erase_if(
+            readers, [&](const CConsumer& reader) { return std::ranges::count(merged, reader.Layer->GetName()) > 0; });
+        if (producer->GetOutputCount() != 1 || readers.size() != 1) {
             leave(
                 notMergedCount, 170, "the layer before the batch normalization \"{}\" has other readers", name.c_str());
             continue;

@@ -95,6 +95,16 @@ TEST(DnnTools, MergesNormalizationsIntoTheirProducers)
     EXPECT_STREQ(dnn.GetLayer("sink")->GetInputName(0), joined.c_str());
     expectClose(runAndRead(dnn), expected);
     EXPECT_EQ(MergeBatchNormalization(dnn, nullptr), 0);
+
+    // Two normalizations in a row both go into the convolution.
+    CDnn chain(random, engine());
+    CNetworkBuilder chained(chain, true);
+    const std::string twice = chained.Conv(chained.Source(3, 3, 2), 2, 3, 1, "");
+    chained.Sink(chained.Then(normalization(2), twice, 2));
+    const std::vector<float> unmerged = runAndRead(chain);
+    EXPECT_EQ(MergeBatchNormalization(chain, nullptr), 2);
+    EXPECT_EQ(chain.GetLayerCount(), 3);
+    expectClose(runAndRead(chain), unmerged);
 }
 
 TEST(DnnTools, LeavesWhatItCannotMergeInPlace)

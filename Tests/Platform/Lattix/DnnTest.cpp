@@ -319,6 +319,26 @@ TEST(Dnn, OptimizationFusesLayersAndKeepsTheResults)
     }
 }
 
+TEST(Dnn, FusedBlocksComputeBandsOfRowsAsTheLayersDid)
+{
+    // Tall images take several bands, with padding above the first and below the last.
+    for (const auto& [height, stride, channels] : {std::tuple(301, 1, 4), {300, 2, 4}, {57, 2, 6}, {2, 1, 4}}) {
+        SCOPED_TRACE(testing::Message() << height << " rows, stride " << stride);
+        std::vector<float> results[2];
+        for (const bool isFused : {false, true}) {
+            CRandom random;
+            CDnn dnn(random, engine());
+            CNetworkBuilder net(dnn, false);
+            net.Sink(net.InvertedResidual(net.Source(height, 9, 4), channels, stride));
+            setInput(dnn, ImageDesc(2, height, 9, 4), 3);
+            const CDnnOptimizationReport report = OptimizeDnn(dnn, {isFused});
+            EXPECT_EQ(report.MobileNetV2ResidualBlocks + report.MobileNetV2NonResidualBlocks, isFused ? 1 : 0);
+            results[isFused ? 1 : 0] = runAndRead(dnn);
+        }
+        ExpectClose(results[1], results[0], 1e-6F);
+    }
+}
+
 TEST(Dnn, OptimizationLeavesSharedOutputsAlone)
 {
     CRandom random;

@@ -165,9 +165,9 @@ struct BSL_EXPORT IDnnInitializableFromSettingsLayer {
     virtual void InitializeFromSettings(const Bsl::CUnicodeString& layerName, const CDnnSettingsReader& reader) = 0;
 };
 
-// A network: layers by name, in the order in which they were added. Errors in its structure (a cycle, an input of a
-// missing layer or output, a duplicate name) are internal errors at the next run, and ERR_BAD_ARCHIVE when the
-// network is read.
+// A network: layers by name, in the order in which they were added. A broken structure (a cycle, an input of a
+// missing layer, an input left unconnected) is an internal error at the next run and ERR_BAD_ARCHIVE when the network
+// is read; an input of an output that its producer does not have is an internal error at the next run.
 class BSL_EXPORT CDnn {
 public:
     CDnn(CRandom& random, IMathEngine& engine);

@@ -127,7 +127,7 @@ private:
 
 // An inverted residual block, which network optimization makes of five layers: a 1x1 expansion with ReLU, a 3x3
 // channel-wise convolution with ReLU, a 1x1 projection and, when the shapes allow, the sum with the block's input.
-// The wide intermediate images live in the thread's scratch memory, not in blobs of the network.
+// It computes a band of output rows at a time, so that the wide intermediate images never exist whole.
 class BSL_EXPORT CMobileNetV2BlockLayer : public CBaseLayer {
 public:
     explicit CMobileNetV2BlockLayer(IMathEngine& engine);
@@ -151,6 +151,8 @@ private:
     std::unique_ptr<CPart> channelwise;
     std::unique_ptr<CPart> projection;
     bool hasResidual = false;
+
+    void runBand(const float* input, int first, int rows, float* wide, float* narrow, float* output) const;
 };
 
 } // namespace Lattix

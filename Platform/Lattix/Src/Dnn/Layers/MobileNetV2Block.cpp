@@ -12,6 +12,9 @@ namespace {
 
 const auto registration = RegisterLayer<CMobileNetV2BlockLayer>("Lattix.MobileNetV2Block");
 
+// The wide rows of one band, which stay in the cache from the expansion to the channel-wise convolution.
+constexpr std::size_t BandFloats = 32768;
+
 // A 1 x 1 convolution that keeps the image's size.
 bool isPointwise(const Kernels::CConvParams& params)
 {
@@ -37,11 +40,16 @@ struct CMobileNetV2BlockLayer::CPart {
         FreeTerm(layer.GetFreeTermData())
     {}
 
+    // The channel-wise part is packed without padding above and below: the block gives each band its rows of zeros.
     const Kernels::CPackedConv& Pack()
     {
         if (Packed == nullptr) {
+            Kernels::CConvParams packed = Params;
+            if (packed.IsChannelwise) {
+                packed.PaddingHeight = 0;
+            }
             Packed = std::make_unique<Kernels::CPackedConv>(
-                Params, Filter.GetPtr(), FreeTerm.IsEmpty() ? nullptr : FreeTerm.GetPtr());
+                packed, Filter.GetPtr(), FreeTerm.IsEmpty() ? nullptr : FreeTerm.GetPtr());
         }
         return *Packed;
     }
@@ -106,18 +114,43 @@ void CMobileNetV2BlockLayer::RunOnce()
 {
     const CBlobDesc& input = inputDescs[0];
     const CBlobDesc& output = outputDescs[0];
-    const int expanded = expansion->Params.FilterCount;
-    CFloatStackBuffer wide(MathEngine(), static_cast<std::size_t>(input.GeometricalSize()) * expanded);
-    CFloatStackBuffer narrow(MathEngine(), static_cast<std::size_t>(output.GeometricalSize()) * expanded);
+    const Kernels::CConvParams& middle = channelwise->Params;
+    const std::size_t wideRow = static_cast<std::size_t>(input.Width()) * expansion->Params.FilterCount;
+    const int band = std::clamp(static_cast<int>(BandFloats / (wideRow * middle.StrideHeight)), 1, output.Height());
+    const int bandRows = (band - 1) * middle.StrideHeight + (middle.FilterHeight - 1) * middle.DilationHeight + 1;
+    CFloatStackBuffer wide(MathEngine(), bandRows * wideRow);
+    CFloatStackBuffer narrow(MathEngine(), static_cast<std::size_t>(band) * output.Width() * middle.FilterCount);
     for (int object = 0; object < input.ObjectCount(); ++object) {
         const float* from = Values(*inputBlobs[0]) + static_cast<std::ptrdiff_t>(object) * input.ObjectSize();
         float* to = Values(*outputBlobs[0]) + static_cast<std::ptrdiff_t>(object) * output.ObjectSize();
-        expansion->Pack().Run(MathEngine(), from, input.Height(), input.Width(), nullptr, wide.Handle().Address());
-        channelwise->Pack().Run(
-            MathEngine(), wide.Handle().Address(), input.Height(), input.Width(), nullptr, narrow.Handle().Address());
-        projection->Pack().Run(
-            MathEngine(), narrow.Handle().Address(), output.Height(), output.Width(), hasResidual ? from : nullptr, to);
+        for (int first = 0; first < output.Height(); first += band) {
+            runBand(from, first, std::min(band, output.Height() - first), wide.Handle().Address(),
+                narrow.Handle().Address(), to);
+        }
     }
+}
+
+void CMobileNetV2BlockLayer::runBand(
+    const float* input, int first, int rows, float* wide, float* narrow, float* output) const
+{
+    const CBlobDesc& desc = inputDescs[0];
+    const Kernels::CConvParams& middle = channelwise->Params;
+    const std::size_t wideRow = static_cast<std::size_t>(desc.Width()) * expansion->Params.FilterCount;
+    // The expanded rows that the band's outputs read, with zeros for those above and below the image.
+    const int top = first * middle.StrideHeight - middle.PaddingHeight;
+    const int count = (rows - 1) * middle.StrideHeight + (middle.FilterHeight - 1) * middle.DilationHeight + 1;
+    const int begin = std::clamp(top, 0, desc.Height());
+    const int end = std::clamp(top + count, begin, desc.Height());
+    std::fill(wide, wide + (begin - top) * wideRow, 0.F);
+    if (end > begin) {
+        expansion->Pack().Run(MathEngine(), input + static_cast<std::ptrdiff_t>(begin) * desc.Width() * desc.Channels(),
+            end - begin, desc.Width(), nullptr, wide + (begin - top) * wideRow);
+    }
+    std::fill(wide + (end - top) * wideRow, wide + count * wideRow, 0.F);
+    channelwise->Pack().Run(MathEngine(), wide, count, desc.Width(), nullptr, narrow);
+    const int outWidth = outputDescs[0].Width();
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * outWidth * projection->Params.FilterCount;
+    projection->Pack().Run(MathEngine(), narrow, rows, outWidth, hasResidual ? input + at : nullptr, output + at);
 }
 
 void CMobileNetV2BlockLayer::Serialize(CArchive& archive)
