@@ -11,6 +11,7 @@
 #include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
+#include <Folion/Module/ClassifiersCreator.h>
 #include <Folion/Module/ClassifiersManager.h>
 #include <Folion/Statistical/ClusterBasedClassifier.h>
 #include <Folion/Statistical/ClusterBasedClassifierParts.h>
