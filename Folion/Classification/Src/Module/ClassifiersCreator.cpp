@@ -36,14 +36,13 @@ CPtr<IKernelFunction> CClassifiersCreator::CreateKernelFunctionLattixProxy(
 }
 
 CPtr<IClassifier> CClassifiersCreator::CreateGradientBoostBinaryClassifier(const CClassifierParams& params,
-    const CClassificationTarget& positive, const CClassificationTarget& negative,
-    Lattix::IRegressionModel* model) const
+    const CClassificationTarget& positive, const CClassificationTarget& negative, Lattix::IRegressionModel* model) const
 {
     return New<CGradientBoostBinaryClassifier>(params, positive, negative, CPtr<Lattix::IRegressionModel>(model));
 }
 
-CPtr<IRegressionTreeNode> CClassifiersCreator::CreateRegressionTreeBranchingNode(int featureIndex, double threshold,
-    TFeatureType type, IRegressionTreeNode* left, IRegressionTreeNode* right) const
+CPtr<IRegressionTreeNode> CClassifiersCreator::CreateRegressionTreeBranchingNode(
+    int featureIndex, double threshold, TFeatureType type, IRegressionTreeNode* left, IRegressionTreeNode* right) const
 {
     return New<CRegressionTreeBranchingNode>(featureIndex, threshold, type, left, right);
 }
@@ -95,8 +94,8 @@ CPtr<IClassifier> CClassifiersCreator::CreateTwoLevelClassifier(const CClassifie
     const CClassifierParams& secondLevelParams, const IClusterBasedClassifier* firstLevel,
     const CArray<CPtr<ITwoClassesClassifier>>& secondLevels, CQuality firstLevelExcellentQuality) const
 {
-    return New<CTwoLevelClassifier>(CTwoLevelClassifier::CreateParams(firstLevelParams, secondLevelParams),
-        firstLevel, secondLevels, firstLevelExcellentQuality);
+    return New<CTwoLevelClassifier>(CTwoLevelClassifier::CreateParams(firstLevelParams, secondLevelParams), firstLevel,
+        secondLevels, firstLevelExcellentQuality);
 }
 
 CPtr<IRegressor> CClassifiersCreator::CreateGradientBoostRegressor(

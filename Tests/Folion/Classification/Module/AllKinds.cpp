@@ -1,5 +1,4 @@
 #include "AllKinds.h"
-
 #include "ImageSupport.h"
 
 #include <iomanip>
@@ -23,8 +22,8 @@ CClassifierParams params(const CUnicodeString& name)
 CPtr<Lattix::IGradientBoostRegressionModel> boostModel()
 {
     // X up to 1 gives -1.5, above it 2; Y up to 0 adds -0.25, above it 0.75.
-    return Lattix::CreateGradientBoostModel({{{0, 1, 1, 2}, {-1, -1.5, -1, -1}, {-1, 2, -1, -1}},
-        {{1, 0, 1, 2}, {-1, -0.25, -1, -1}, {-1, 0.75, -1, -1}}});
+    return Lattix::CreateGradientBoostModel(
+        {{{0, 1, 1, 2}, {-1, -1.5, -1, -1}, {-1, 2, -1, -1}}, {{1, 0, 1, 2}, {-1, -0.25, -1, -1}, {-1, 0.75, -1, -1}}});
 }
 
 CPtr<IProbabilityDistribution> gaussianAt(float x, float y)
@@ -55,16 +54,16 @@ CPtr<IClassifier> twoLevel()
 void addStatisticalModels(CClassifiersCollection& collection)
 {
     collection.Add(creator.CreateBinaryLogisticRegression(params(L"Logistic"), yes, no, -0.25, {0.5, -1}));
-    const CPtr<IKernelFunction> poly = creator.CreateKernelFunctionLattixProxy(
-        Lattix::CSvmKernel::TKernelType::Poly, 2, 0.5, 1);
+    const CPtr<IKernelFunction> poly =
+        creator.CreateKernelFunctionLattixProxy(Lattix::CSvmKernel::TKernelType::Poly, 2, 0.5, 1);
     const double supportVectors[] = {1, 0, -1, 2};
     collection.Add(creator.CreateSVMBinaryClassifier(
         params(L"Svm"), yes, no, poly, CFloatMatrix(2, 2, supportVectors), {0.75, -0.5}, 0.25));
     collection.Add(creator.CreateGradientBoostBinaryClassifier(params(L"Boost"), yes, no, boostModel()));
     const CPtr<const IProbabilityDistribution> mixture =
         creator.CreateMixtureDistribution({0.25, 0.75}, {gaussianAt(2, 2), creator.CreateUniformDistribution(2, 4)});
-    collection.Add(creator.CreateBayesianClassifier(params(L"Bayes"), {yes, no, CClassificationTarget(L"Maybe")},
-        {gaussianAt(0, 0), mixture, gaussianAt(-1, 3)}));
+    collection.Add(creator.CreateBayesianClassifier(
+        params(L"Bayes"), {yes, no, CClassificationTarget(L"Maybe")}, {gaussianAt(0, 0), mixture, gaussianAt(-1, 3)}));
     collection.Add(clustersBased());
     collection.Add(twoLevel());
     collection.Add(creator.CreateGradientBoostRegressor(params(L"Regressor"), boostModel()));

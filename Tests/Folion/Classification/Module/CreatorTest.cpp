@@ -47,8 +47,8 @@ TEST(ClassifiersCreator, BuildsModelsThatAnswerAsTheirValuesSay)
     EXPECT_EQ(svm->EstimateProbability(two, svm->GetTargetIndexAssociatedWith(L"No")), logisticQuality(2.25));
 
     // The leaves of a regression tree: A up to 1 gives -3, above it 4.
-    const auto tree = creator.CreateRegressionTreeBranchingNode(0, 1.0, TFeatureType::Double,
-        creator.CreateRegressionTreeLeaf(-3), creator.CreateRegressionTreeLeaf(4));
+    const auto tree = creator.CreateRegressionTreeBranchingNode(
+        0, 1.0, TFeatureType::Double, creator.CreateRegressionTreeLeaf(-3), creator.CreateRegressionTreeLeaf(4));
     EXPECT_EQ(tree->Predict(*two.GetFeaturesValues()), 4);
     EXPECT_EQ(tree->Predict(*MakeFeatures(set, {1.0}).GetFeaturesValues()), -3);
 }
@@ -80,10 +80,10 @@ TEST(ClassifiersCreator, RefusesWhatNoModelCanBeMadeOf)
     EXPECT_ERROR("InternalError UniformDistribution 65", creator.CreateUniformDistribution(2, 0));
     EXPECT_ERROR("InternalError BayesianClassifier 44",
         creator.CreateBayesianClassifier(MakeParams(L"B", {L"A"}), {yes}, {nullptr}));
-    EXPECT_ERROR("InternalError GradientBoostRegressor 31",
-        creator.CreateGradientBoostRegressor(MakeParams(L"R", {}), nullptr));
-    EXPECT_ERROR("InternalError ClassifiersCreator 141",
-        creator.CreateImageClassifier(L"I", {}, {yes, no}, nullptr, nullptr));
+    EXPECT_ERROR(
+        "InternalError GradientBoostRegressor 31", creator.CreateGradientBoostRegressor(MakeParams(L"R", {}), nullptr));
+    EXPECT_ERROR(
+        "InternalError ClassifiersCreator 141", creator.CreateImageClassifier(L"I", {}, {yes, no}, nullptr, nullptr));
 }
 
 TEST(CollectionOfAllKinds, IsSavedLoadedAndSavedAgainToTheSameBytes)
@@ -119,11 +119,11 @@ TEST(CollectionOfAllKinds, ComesFromTheManager)
     const CObjectFeatures object = MakeFeatures(AllKindsFeatures, {1.0, 2.0});
     // The hand-computed score of the logistic model: -0.25 + 0.5·1 - 1·2.
     const IClassifier& logistic = *manager.GetClassifier(L"All", L"LOGISTIC");
-    EXPECT_EQ(logistic.EstimateProbability(object, logistic.GetTargetIndexAssociatedWith(L"Yes")),
-        logisticQuality(-1.75));
+    EXPECT_EQ(
+        logistic.EstimateProbability(object, logistic.GetTargetIndexAssociatedWith(L"Yes")), logisticQuality(-1.75));
     // X above 1 gives 2, Y above 0 adds 0.75.
-    EXPECT_DOUBLE_EQ(manager.GetRegressor(L"All", L"regressor")->Predict(MakeFeatures(AllKindsFeatures, {1.5, 0.5})),
-        2.75);
+    EXPECT_DOUBLE_EQ(
+        manager.GetRegressor(L"All", L"regressor")->Predict(MakeFeatures(AllKindsFeatures, {1.5, 0.5})), 2.75);
     EXPECT_EQ(manager.GetRleImageClassifier(L"All", L"Glyphs")->GetBasesNames(), (CArray<CUnicodeString>{L"Drawn"}));
     EXPECT_NE(manager.GetPlateModel(L"All", L"TextLine"), nullptr);
     CClassifiersManager::ReleaseObject();

@@ -43,8 +43,8 @@ public:
     CPtr<IProbabilityDistribution> CreateUniformDistribution(int dimension, double threshold) const;
     CPtr<IProbabilityDistribution> CreateNaiveGaussianDistribution(const Lattix::CClusterCenter& center) const;
     // The arrays must be of one size, and every weight above 0.
-    CPtr<IProbabilityDistribution> CreateMixtureDistribution(const CArray<double>& weights,
-        const CArray<CPtr<const IProbabilityDistribution>>& distributions) const;
+    CPtr<IProbabilityDistribution> CreateMixtureDistribution(
+        const CArray<double>& weights, const CArray<CPtr<const IProbabilityDistribution>>& distributions) const;
 
     CPtr<IClassifier> CreateClustersBasedClassifier(const CClassifierParams& params,
         const CArray<ClusterBasedClassifierParts::CDistanceToProbabilityReferencePoint>& confidenceTable,
