@@ -15,18 +15,21 @@ const wchar_t* const ClassNames[] = {L"Folion.AdaBoostBinaryClassifier", L"Folio
     L"Folion.ClassificationTree", L"Folion.ClassificationTreeBranchingNode", L"Folion.ClassificationTreeLeaf",
     L"Folion.ClustersBasedClassifier", L"Folion.CNN.AveragePoolingSubsamplingLayer",
     L"Folion.CNNBasedImageClassifierBody", L"Folion.CNN.ConvolutionalLayer", L"Folion.FNNetImagePreprocessor",
-    L"Folion.DiscretizingDistribution", L"Folion.FilteredClassifier", L"Folion.GaussianDistribution",
-    L"Folion.GradientBoostBinaryClassifier", L"Folion.GradientBoostRegressor", L"Folion.RadialBasisFunction",
-    L"Folion.KernelFunctionLTXProxy", L"Folion.MixtureDistribution", L"Folion.NaiveGaussianDistributionClass",
-    L"Folion.OneClassClassifier", L"Folion.ProductOfDistributions", L"Folion.RandomForestClassifier",
-    L"Folion.RandomForestClassifier2Classes", L"Folion.RegressionTreeBranchingNode", L"Folion.RegressionTreeLeaf",
-    L"Folion.RVMBinaryClassifier", L"Folion.ScalingFilter", L"Folion.DoubleSimpleFeaturesValues",
-    L"Folion.CharSimpleFeaturesValues", L"Folion.UCharSimpleFeaturesValues", L"Folion.SVMBinaryClassifier",
-    L"Folion.TwoLevelClassifier", L"Folion.UniformDistribution", L"Folion.WindowsBasedImageClassifierBody"};
+    L"Folion.DarknetDetectorSourceBlobFiller", L"Folion.DiscretizingDistribution", L"Folion.FilteredClassifier",
+    L"Folion.LtxCNNBasedImageClassifierBody", L"Folion.GaussianDistribution", L"Folion.GradientBoostBinaryClassifier",
+    L"Folion.GradientBoostRegressor", L"Folion.RadialBasisFunction", L"Folion.KernelFunctionLTXProxy",
+    L"Folion.MixtureDistribution", L"Folion.NaiveGaussianDistributionClass", L"Folion.OneClassClassifier",
+    L"Folion.ProductOfDistributions", L"Folion.RandomForestClassifier", L"Folion.RandomForestClassifier2Classes",
+    L"Folion.RegressionTreeBranchingNode", L"Folion.RegressionTreeLeaf", L"Folion.ImageSourceBlobFiller",
+    L"Folion.RleSourceBlobFiller", L"Folion.RVMBinaryClassifier", L"Folion.ScalingFilter",
+    L"Folion.DoubleSimpleFeaturesValues", L"Folion.CharSimpleFeaturesValues", L"Folion.UCharSimpleFeaturesValues",
+    L"Folion.SVMBinaryClassifier", L"Folion.TwoLevelClassifier", L"Folion.UniformDistribution",
+    L"Folion.WindowsBasedImageClassifierBody"};
 
 // Older files name the three bodies so.
 const std::pair<const wchar_t*, const wchar_t*> SecondNames[] = {
     {L"Folion.CNNBasedRleImageClassifierBody", L"Folion.CNNBasedImageClassifierBody"},
+    {L"Folion.LtxCNNBasedRleImageClassifierBody", L"Folion.LtxCNNBasedImageClassifierBody"},
     {L"Folion.WindowsBasedRleImageClassifierBody", L"Folion.WindowsBasedImageClassifierBody"}};
 
 const char* const LayerNames[] = {"Folion.ConvertSplitModelPredictionsToImageLayer",
@@ -36,6 +39,7 @@ const char* const LayerNames[] = {"Folion.ConvertSplitModelPredictionsToImageLay
 
 TEST(RegisteredNames, AreThoseOfStoredModelsAndGoWithTheModule)
 {
+    ASSERT_EQ(std::size(ClassNames), 44u);
     const TModuleHandle module = LoadModule(L"" FOLION_MODULE_FILE);
     for (const wchar_t* name : ClassNames) {
         EXPECT_EQ(GetObjectClassName(*DoCreateObject(name)), name);

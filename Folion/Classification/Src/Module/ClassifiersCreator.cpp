@@ -1,6 +1,7 @@
 #include "BayesianClassifier.h"
 #include "BinaryLogisticRegression.h"
 #include "ClustersBasedClassifier.h"
+#include "Dnn/LtxCNNBasedImageClassifierBody.h"
 #include "GradientBoostBinaryClassifier.h"
 #include "GradientBoostRegressor.h"
 #include "KernelFunctionsImpl.h"
@@ -110,6 +111,40 @@ CImageClassifier* CClassifiersCreator::CreateImageClassifier(const CUnicodeStrin
 {
     Require(body != nullptr, {"ClassifiersCreator", 141, "the image classifier \"{}\" has no body"}, name);
     return new CImageClassifier(name, basesNames, targets, preprocessor, body);
+}
+
+CPtr<IImageClassifierBody> CClassifiersCreator::CreateLtxBasedImageToImageClassifierBody() const
+{
+    return New<CLattixCNNBasedRleImageClassifierBody>();
+}
+
+CMultiTaskImageClassifier* CClassifiersCreator::CreateMultiTaskImageClassifier(const CUnicodeString& name,
+    const CArray<CUnicodeString>& basesNames, const CArray<CUnicodeString>& taskNames,
+    const CArray<CClassificationTargets>& targets, const IImagePreprocessor* preprocessor,
+    IImageClassifierBody* body) const
+{
+    Require(body != nullptr, {"ClassifiersCreator", 158, "the multi-task classifier \"{}\" has no body"}, name);
+    return new CMultiTaskImageClassifier(name, basesNames, taskNames, targets, preprocessor, body);
+}
+
+CImageToImageClassifier* CClassifiersCreator::CreateImageToImageClassifier(
+    const CUnicodeString& name, const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets) const
+{
+    return new CImageToImageClassifier(name, basesNames, targets);
+}
+
+CImageToImageClassifier* CClassifiersCreator::CreateImageToImageClassifier(const CUnicodeString& name,
+    const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets,
+    const IImagePreprocessor* preprocessor) const
+{
+    return new CImageToImageClassifier(name, basesNames, targets, preprocessor);
+}
+
+CImageToImageClassifier* CClassifiersCreator::CreateImageToImageClassifier(const CUnicodeString& name,
+    const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets,
+    const ISeveralLayersPreprocessor* preprocessor) const
+{
+    return new CImageToImageClassifier(name, basesNames, targets, preprocessor);
 }
 
 } // namespace Folion

@@ -3,6 +3,8 @@
 #include <Folion/Core/Classifier.h>
 #include <Folion/Core/FloatMatrix.h>
 #include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/ImageModels/ImageToImageClassifier.h>
+#include <Folion/ImageModels/MultiTaskImageClassifier.h>
 #include <Folion/Statistical/ClusterBasedClassifier.h>
 #include <Folion/Statistical/ClusterBasedClassifierParts.h>
 #include <Folion/Statistical/KernelFunction.h>
@@ -63,6 +65,22 @@ public:
     CImageClassifier* CreateImageClassifier(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames,
         const CClassificationTargets& targets, const IImagePreprocessor* preprocessor,
         IImageClassifierBody* body) const;
+    // A body on a network of the math library, with an empty network and no fillers.
+    CPtr<IImageClassifierBody> CreateLtxBasedImageToImageClassifierBody() const;
+    // One task per name, with the targets of the same index. The body must not be null.
+    CMultiTaskImageClassifier* CreateMultiTaskImageClassifier(const CUnicodeString& name,
+        const CArray<CUnicodeString>& basesNames, const CArray<CUnicodeString>& taskNames,
+        const CArray<CClassificationTargets>& targets, const IImagePreprocessor* preprocessor,
+        IImageClassifierBody* body) const;
+    // Without a preprocessor, with one for a single layer, or with one for several layers.
+    CImageToImageClassifier* CreateImageToImageClassifier(const CUnicodeString& name,
+        const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets) const;
+    CImageToImageClassifier* CreateImageToImageClassifier(const CUnicodeString& name,
+        const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets,
+        const IImagePreprocessor* preprocessor) const;
+    CImageToImageClassifier* CreateImageToImageClassifier(const CUnicodeString& name,
+        const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets,
+        const ISeveralLayersPreprocessor* preprocessor) const;
 };
 
 } // namespace Folion
