@@ -44,6 +44,40 @@ TEST_P(Network, GivesTheReferenceProbabilities)
     });
 }
 
+// The form shows where it differs: pooled in the vector form, a channel brings its three padding lanes along, and
+// output weights for one channel fit the scalar form alone.
+TEST(NetworkForm, FollowsTheSetupSwitch)
+{
+    const char* setting = std::getenv("FOLION_CLASSIFICATION_OPTIMIZATION_FINAL_ISSSEPROHIBITED");
+    const bool isScalar = setting != nullptr && std::string_view(setting) == "true";
+    const std::string weights = "1\t1\t1\t1\t";
+    CXmlText xml(R"(<RleImageClassifier Version="1" Name="Pooled"><BasesNames/><Targets>
+        <Target Version="1" Description="a" IsInverted="false"/><Target Version="1" Description="b" IsInverted="false"/>
+        </Targets><ClassifierBody ExternalName="Folion.CNNBasedImageClassifierBody" Version="0">
+        <InputImageSize Height="4" Width="4"/>
+        <InputLayer ActivationFunctionType="PositivePart"><Kernel FreeTerm="0"><Matrix><Row Value="1	"/></Matrix></Kernel></InputLayer>
+        <HiddenLayers><HiddenLayer ExternalName="Folion.CNN.AveragePoolingSubsamplingLayer" SubsamplingFactor="2"/></HiddenLayers>
+        <OutputLayer><Weights><Row Value=")"
+        + weights
+        + R"("/><Row Value="0	0	0	0	"/></Weights><FreeTerms Value="0	0	"/></OutputLayer>
+        </ClassifierBody></RleImageClassifier>)");
+    Folion::CImageClassifier classifier;
+    classifier.Load(xml.Root());
+    CArray<CFloatVector> probabilities;
+    const auto estimate = [&] {
+        classifier.EstimateProbabilitiesForBatch(
+            CArray<CRLEImage>{CPixels::Make(4, 4, [](int, int) { return 1; }).ToRle()}, probabilities);
+    };
+    if (isScalar) {
+        estimate();
+        // Each pooled cell is 1, so the first class has the logistic value of 4.
+        const double logistic = 1 / (1 + std::exp(-4.0));
+        EXPECT_NEAR(probabilities[0][0], logistic / (logistic + 0.5), 1e-12);
+    } else {
+        EXPECT_ERROR("InternalError CNNOutputLayer 47", estimate());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, Network, testing::ValuesIn(FindReferenceCases("network")), CaseName);
 
 } // namespace

@@ -1,6 +1,5 @@
 #include <Lattix/GradientBoostModel.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -128,9 +127,12 @@ void CGradientBoostModel::ReorderForPrediction()
                 pending.insert(pending.end(), {tree[old].Right, tree[old].Left});
             }
         }
-        // A tree in order stays untouched, so that a model that others read may be asked again. The order holds each
-        // node once, so it is the identity when it ascends.
-        if (std::ranges::is_sorted(order)) {
+        // A tree in order stays untouched, so that a model that others read may be asked again.
+        bool inOrder = true;
+        for (std::size_t index = 0; index < order.size() && inOrder; ++index) {
+            inOrder = order[index] == static_cast<int>(index);
+        }
+        if (inOrder) {
             continue;
         }
         std::vector<int> newIndex(order.size());
