@@ -1,8 +1,8 @@
-#include "Harness.h"
-
 #include "Cnn/CnnBasedImageClassifierBody.h"
+#include "Harness.h"
 #include "WindowsBasedImageClassifierBody.h"
 
+#include <Image/CoordinatesConverter.h>
 #include <Image/Image.h>
 
 namespace Folion::Fuzzing {
@@ -36,7 +36,7 @@ void forEachFittingObject(const CFeaturesSet& set, Evaluate evaluate)
 void Evaluate(const IClassifier& classifier, CAnswers& answers)
 {
     CClassificationTargets targets;
-    classifier.GetTargets(targets);
+    IgnoringFoundationErrors([&] { classifier.GetTargets(targets); });
     if (targets.Size() > CLimits::Targets) {
         return;
     }
@@ -78,7 +78,14 @@ void Evaluate(const CPlateModel& stored, CAnswers& answers)
         return;
     }
     CPlateModel model = stored;
-    model.SetPlateInstancesCount(2);
+    bool isUnrolled = false;
+    IgnoringFoundationErrors([&] {
+        model.SetPlateInstancesCount(2);
+        isUnrolled = true;
+    });
+    if (!isUnrolled) {
+        return;
+    }
     const CPlateModelDomain& domain = model.GetDomain();
     for (int index = 0; index < domain.GetVariablesCount(); ++index) {
         const CHiddenVariableInfo& variable = domain.GetVariableInfo(index);
@@ -106,8 +113,8 @@ void append(const CArray<CFloatVector>& probabilities, CAnswers& answers)
 // A frame with a diagonal, as run-length lines and as bilevel pixels.
 void evaluate(const CImageClassifier& classifier, CSize size, CAnswers& answers)
 {
-    const bool isDrawable = size.Width > 0 && size.Height > 0 && size.Width <= Image::MaxImageSide &&
-                            size.Height <= Image::MaxImageSide;
+    const bool isDrawable =
+        size.Width > 0 && size.Height > 0 && size.Width <= Image::MaxImageSide && size.Height <= Image::MaxImageSide;
     if (!isDrawable || static_cast<std::int64_t>(size.Width) * size.Height > CLimits::ImagePixels) {
         return;
     }
@@ -116,8 +123,8 @@ void evaluate(const CImageClassifier& classifier, CSize size, CAnswers& answers)
     for (int y = 0; y < size.Height; ++y) {
         const bool isEdge = y == 0 || y == size.Height - 1;
         const int start = isEdge ? 0 : y * (size.Width - 1) / std::max(size.Height - 1, 1);
-        const Image::CRleStroke stroke(static_cast<std::int16_t>(start),
-            static_cast<std::int16_t>(isEdge ? size.Width : start + 1));
+        const Image::CRleStroke stroke(
+            static_cast<std::int16_t>(start), static_cast<std::int16_t>(isEdge ? size.Width : start + 1));
         lines.insert(lines.end(), {stroke, Image::RleLineEnd});
         std::fill(pixels.begin() + y * size.Width + stroke.Start, pixels.begin() + y * size.Width + stroke.End, 1);
     }
@@ -151,6 +158,99 @@ void Evaluate(const CImageClassifier& classifier, CAnswers& answers)
 
 namespace {
 
+// A gray page with dark bars, and the same page bilevel, at the size and resolution that image models expect.
+CArray<CPtr<const Image::IImage>> pages()
+{
+    constexpr int side = 64;
+    std::vector<std::uint8_t> gray(side * side);
+    std::vector<std::uint8_t> bilevel(side * side);
+    for (int index = 0; index < side * side; ++index) {
+        const bool isInk = (index / side) % 16 < 5 && (index % side) > 8;
+        gray[index] = static_cast<std::uint8_t>(isInk ? 220 : index % 37);
+        bilevel[index] = isInk ? 1 : 0;
+    }
+    const Image::CImageInfo info{side, side, 300, 300};
+    return {Image::CreateImageFromPixels(Image::TInternalImageFormat::Gray, info, gray),
+        Image::CreateImageFromPixels(Image::TInternalImageFormat::Bilevel, info, bilevel)};
+}
+
+template<class Run>
+void forEachPage(Run run)
+{
+    for (const CPtr<const Image::IImage>& page : pages()) {
+        IgnoringFoundationErrors([&] { run(*page); });
+    }
+}
+
+CPtr<Image::ICompoundCoordinatesConverter> newConverter()
+{
+    return CreateObject<Image::ICompoundCoordinatesConverter>(L"Image.CompoundCoordinatesConverter");
+}
+
+} // namespace
+
+void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        const auto result = classifier.EstimateProbabilities(&page);
+        for (const auto& task : classifier.GetTasks()) {
+            CFloatVector probabilities;
+            result.GetProbabilities(task.Name, probabilities);
+            answers.insert(answers.end(), probabilities.begin(), probabilities.end());
+        }
+    });
+}
+
+// Without additional layers; a model that needs them refuses the page.
+void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        for (const bool isWholeImageForced : {false, true}) {
+            CArray<CPtr<Image::IImage>> outputs;
+            classifier.Classify(&page, {}, outputs, newConverter(), isWholeImageForced);
+            for (const CPtr<Image::IImage>& output : outputs) {
+                const std::vector<std::uint8_t> pixels = Image::GetPixels(*output);
+                answers.insert(answers.end(), pixels.begin(), pixels.end());
+            }
+        }
+    });
+}
+
+void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        CArray<CLocatedObject> objects;
+        locator.Locate(&page, objects);
+        for (const CLocatedObject& object : objects) {
+            answers.insert(answers.end(),
+                {static_cast<double>(object.Rect.Left), static_cast<double>(object.Rect.Top),
+                    static_cast<double>(object.Rect.Right), static_cast<double>(object.Rect.Bottom),
+                    static_cast<double>(object.Quality.Units())});
+        }
+    });
+}
+
+void Evaluate(const CSegLinksNetModel& model, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        CPointerArray<CSegLinksNetModel::CPatchMap> maps;
+        model.Run(&page, maps, 300);
+        for (const auto& map : maps) {
+            for (const auto& grid : *map) {
+                for (const auto& row : grid) {
+                    for (const auto& segment : row) {
+                        answers.insert(answers.end(),
+                            {static_cast<double>(segment.Text.Units()), static_cast<double>(segment.Rect.Left),
+                                static_cast<double>(segment.Rect.Top)});
+                    }
+                }
+            }
+        }
+    });
+}
+
+namespace {
+
 std::string store(const CClassifiersCollection& collection)
 {
     CMemoryFile file;
@@ -174,12 +274,17 @@ CAnswers EvaluateAll(const CClassifiersCollection& collection)
 {
     CAnswers answers;
     const auto evaluateKind = [&](const auto& models) {
-        std::ranges::for_each(models, [&](const auto& model) { Evaluate(*model, answers); });
+        std::ranges::for_each(
+            models, [&](const auto& model) { IgnoringFoundationErrors([&] { Evaluate(*model, answers); }); });
     };
     evaluateKind(collection.GetClassifiers());
     evaluateKind(collection.GetPlateModels());
     evaluateKind(collection.GetRleImageClassifiers());
+    evaluateKind(collection.GetMultiTaskImageClassifiers());
+    evaluateKind(collection.GetImageToImageClassifiers());
+    evaluateKind(collection.GetObjectsLocators());
     evaluateKind(collection.GetRegressors());
+    evaluateKind(collection.GetSegLinksNetModels());
     return answers;
 }
 

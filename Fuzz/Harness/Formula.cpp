@@ -1,6 +1,5 @@
-#include "Harness.h"
-
 #include "AnalyticalMapping.h"
+#include "Harness.h"
 
 #include <bit>
 #include <cmath>

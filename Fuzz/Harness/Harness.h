@@ -45,6 +45,10 @@ void Evaluate(const IRegressor& regressor, CAnswers& answers);
 // On a copy, which it unrolls for two instances of the plate.
 void Evaluate(const CPlateModel& model, CAnswers& answers);
 void Evaluate(const CImageClassifier& classifier, CAnswers& answers);
+void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers);
+void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers);
+void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers);
+void Evaluate(const CSegLinksNetModel& model, CAnswers& answers);
 // Of every model, kind by kind.
 CAnswers EvaluateAll(const CClassifiersCollection& collection);
 

@@ -14,7 +14,7 @@ std::int64_t sourceValuesCount(const Lattix::CDnn& net)
     std::int64_t count = 0;
     for (const char* name : names) {
         if (const auto* source = dynamic_cast<const Lattix::CSourceLayer*>(net.GetLayer(name).Ptr())) {
-            count += source->GetBlob() == nullptr ? 0 : source->GetBlob()->GetDataSize();
+            count += source->GetBlobDesc() == nullptr ? 0 : source->GetBlobDesc()->BlobSize();
         }
     }
     return count;

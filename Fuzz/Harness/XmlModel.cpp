@@ -55,8 +55,8 @@ const CScratchFolder& scratch()
 
 bool hasXmlModel(const CClassifiersCollection& collection)
 {
-    return !collection.GetClassifiers().IsEmpty() || !collection.GetPlateModels().IsEmpty() ||
-           !collection.GetRleImageClassifiers().IsEmpty();
+    return !collection.GetClassifiers().IsEmpty() || !collection.GetPlateModels().IsEmpty()
+        || !collection.GetRleImageClassifiers().IsEmpty();
 }
 
 // Exports the collection's one model and imports it again; the second export must write the same text.

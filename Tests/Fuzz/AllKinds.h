@@ -38,6 +38,18 @@ inline CAnswers ManagerAnswers(const CUnicodeString& collection, const CClassifi
     for (const auto& model : reference.GetRleImageClassifiers()) {
         Fuzzing::Evaluate(*manager.GetRleImageClassifier(collection, model->GetName()), answers);
     }
+    for (const auto& model : reference.GetMultiTaskImageClassifiers()) {
+        Fuzzing::Evaluate(*manager.GetMultiTaskImageClassifier(collection, model->GetName()), answers);
+    }
+    for (const auto& model : reference.GetImageToImageClassifiers()) {
+        Fuzzing::Evaluate(*manager.GetImageToImageClassifier(collection, model->GetName()), answers);
+    }
+    for (const auto& model : reference.GetObjectsLocators()) {
+        Fuzzing::Evaluate(*manager.GetObjectsOnImageLocator(collection, model->GetName()), answers);
+    }
+    for (const auto& model : reference.GetSegLinksNetModels()) {
+        Fuzzing::Evaluate(*manager.GetSegLinksNetModel(collection, model->GetName()), answers);
+    }
     for (const auto& model : reference.GetRegressors()) {
         Fuzzing::Evaluate(*manager.GetRegressor(collection, model->GetParams().Name), answers);
     }
