@@ -25,7 +25,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (!run.error_occurred && run.aggregate_name.empty()) {
-                Times[run.run_name.function_name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+                Times[run.run_name.function_name] =
+                    run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
             }
         }
     }

@@ -3,12 +3,12 @@
 #include "Models.h"
 #include "Workloads.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/ml.hpp>
-
 #include <cmath>
 #include <memory>
 #include <numbers>
+
+#include <opencv2/core.hpp>
+#include <opencv2/ml.hpp>
 
 namespace Benchmarks {
 namespace {
@@ -46,7 +46,8 @@ struct CMixturePair {
             components.replace(components.find("<Weight/>"), 9, weight);
         }
         Ours = LoadFromXml<Folion::IProbabilityDistribution>(
-            "<ProbabilityDistribution ExternalName=\"Folion.MixtureDistribution\">" + components + "</ProbabilityDistribution>");
+            "<ProbabilityDistribution ExternalName=\"Folion.MixtureDistribution\">" + components
+            + "</ProbabilityDistribution>");
         readPeer(weights, means, covariances);
         for (const auto& values : Inputs.Values) {
             Samples.emplace_back(1, Dimension, CV_64F, const_cast<double*>(values.data()));
@@ -76,9 +77,13 @@ struct CMixturePair {
     void readPeer(const cv::Mat& weights, const cv::Mat& means, const std::vector<cv::Mat>& covariances)
     {
         cv::FileStorage out(".yml", cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
-        out << "training_params" << "{" << "nclusters" << Components << "cov_mat_type" << "generic" << "epsilon"
-            << 1e-6 << "iterations" << 100 << "}";
-        out << "weights" << weights << "means" << means << "covs" << "[";
+        out << "training_params"
+            << "{"
+            << "nclusters" << Components << "cov_mat_type"
+            << "generic"
+            << "epsilon" << 1e-6 << "iterations" << 100 << "}";
+        out << "weights" << weights << "means" << means << "covs"
+            << "[";
         for (const cv::Mat& covariance : covariances) {
             out << covariance;
         }
@@ -93,16 +98,18 @@ struct CMixturePair {
 CWorkload mixtureWorkload()
 {
     const auto pair = std::make_shared<CMixturePair>();
-    CWorkload workload{"Mixture", "8 full Gaussians, 16 dimensions", 0.33, [pair] {
-        for (size_t input = 0; input < pair->Samples.size(); ++input) {
-            const double ours = pair->Ours->CalcLogProbability(pair->Inputs.Values[input].data(), Dimension);
-            const double peer = pair->PeerLogLikelihood(input);
-            if (std::abs(ours - peer) > 1e-6 * std::max(1., std::abs(peer))) {
-                return Text("input ", input, ": log-likelihood ", ours, " against the peer's ", peer);
+    CWorkload workload{"Mixture", "8 full Gaussians, 16 dimensions", 0.33,
+        [pair] {
+            for (size_t input = 0; input < pair->Samples.size(); ++input) {
+                const double ours = pair->Ours->CalcLogProbability(pair->Inputs.Values[input].data(), Dimension);
+                const double peer = pair->PeerLogLikelihood(input);
+                if (std::abs(ours - peer) > 1e-6 * std::max(1., std::abs(peer))) {
+                    return Text("input ", input, ": log-likelihood ", ours, " against the peer's ", peer);
+                }
             }
-        }
-        return std::string();
-    }, {}, {}};
+            return std::string();
+        },
+        {}, {}};
     workload.Ours = [pair](benchmark::State& state) {
         size_t input = 0;
         for (auto _ : state) {

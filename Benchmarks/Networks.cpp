@@ -6,11 +6,11 @@
 #include <Basalt/Object.h>
 #include <Lattix/DnnOptimization.h>
 
-#include <opencv2/core.hpp>
-#include <opencv2/dnn.hpp>
-
 #include <cmath>
 #include <memory>
+
+#include <opencv2/core.hpp>
+#include <opencv2/dnn.hpp>
 
 namespace Benchmarks {
 namespace {
@@ -261,11 +261,13 @@ CWorkload networkWorkload(const char* name, const char* what, double limit, void
     return workload;
 }
 
-const CRegistration detector(networkWorkload("Detector", "416x416x3, seven 3x3 convolutions, 2.95 GFLOP", 0.5,
+const CRegistration detector(networkWorkload(
+    "Detector", "416x416x3, seven 3x3 convolutions, 2.95 GFLOP", 0.5,
     [](CDnn& dnn, int size, bool) { buildDetector(dnn, size); }, 416));
 const CRegistration mobile(
     networkWorkload("Mobile", "224x224x1, inverted residual blocks, 0.23 GFLOP", 0.27, Testing::BuildMobile, 224));
-const CRegistration map(networkWorkload("Map", "512x512x1 to a map of two channels, 1.86 GFLOP", 0.3, Testing::BuildMap, 512));
+const CRegistration map(
+    networkWorkload("Map", "512x512x1 to a map of two channels, 1.86 GFLOP", 0.3, Testing::BuildMap, 512));
 
 } // namespace
 } // namespace Benchmarks

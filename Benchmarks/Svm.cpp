@@ -3,11 +3,11 @@
 #include "Models.h"
 #include "Workloads.h"
 
-#include <libsvm/svm.h>
-
 #include <cmath>
 #include <memory>
 #include <random>
+
+#include <libsvm/svm.h>
 
 namespace Benchmarks {
 namespace {
@@ -86,8 +86,8 @@ struct CSvmPair {
         for (const auto& vector : Vectors) {
             rows += Text("<Row Value=\"", ValuesText(vector), "\"/>");
         }
-        return Text("<IndependentObjectsClassifier ExternalName=\"Folion.SVMBinaryClassifier\" Version=\"1\" Rho=\"", Rho,
-            "\" Scale=\"", Scale, "\" Shift=\"", Shift, "\">", ParamsXml("Svm", Features),
+        return Text("<IndependentObjectsClassifier ExternalName=\"Folion.SVMBinaryClassifier\" Version=\"1\" Rho=\"",
+            Rho, "\" Scale=\"", Scale, "\" Shift=\"", Shift, "\">", ParamsXml("Svm", Features),
             "<PositiveTarget Version=\"1\" Description=\"Yes\" IsInverted=\"false\"/><NegativeTarget Version=\"1\" "
             "Description=\"No\" IsInverted=\"false\"/>",
             kernel, "<SupportVectors>", rows, "</SupportVectors><Weights Value=\"", ValuesText(Weights),
@@ -114,15 +114,18 @@ CWorkload svmWorkload(const char* name, const char* what, double limit, const ch
     static const auto shared = std::make_shared<CSvmPair>();
     const auto pair = shared;
     const Bsl::CPtr<Folion::IClassifier> ours = LoadFromXml<Folion::IClassifier>(pair->Xml(kernel));
-    CWorkload workload{name, what, limit, [pair, ours] {
-        for (int input = 0; input < std::ssize(pair->Inputs.Values); ++input) {
-            const int quality = ours->EstimateProbability(pair->Inputs.Features[input], 0).Units();
-            if (std::abs(quality - pair->PeerQuality(input)) > 1) {
-                return Text("input ", input, ": quality ", quality, " against the peer's ", pair->PeerQuality(input));
+    CWorkload workload{name, what, limit,
+        [pair, ours] {
+            for (int input = 0; input < std::ssize(pair->Inputs.Values); ++input) {
+                const int quality = ours->EstimateProbability(pair->Inputs.Features[input], 0).Units();
+                if (std::abs(quality - pair->PeerQuality(input)) > 1) {
+                    return Text(
+                        "input ", input, ": quality ", quality, " against the peer's ", pair->PeerQuality(input));
+                }
             }
-        }
-        return std::string();
-    }, {}, {}};
+            return std::string();
+        },
+        {}, {}};
     workload.Ours = [pair, ours](benchmark::State& state) {
         size_t input = 0;
         for (auto _ : state) {

@@ -3,10 +3,10 @@
 
 #include <Folion/Module/AsyncProcessor.h>
 
+#include <latch>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
-
-#include <latch>
 
 namespace Benchmarks {
 namespace {
@@ -56,7 +56,8 @@ void runPeer(benchmark::State& state)
 CWorkload tasksWorkload()
 {
     // An empty task has no answer; that each one ran once is what the latches show.
-    CWorkload workload{"Tasks", "200,000 empty tasks on 4 threads", 1.0, [] { return std::string(); }, runOurs, runPeer};
+    CWorkload workload{
+        "Tasks", "200,000 empty tasks on 4 threads", 1.0, [] { return std::string(); }, runOurs, runPeer};
     workload.IsSlow = true;
     return workload;
 }

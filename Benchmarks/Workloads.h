@@ -2,12 +2,12 @@
 
 // A workload is one model run by us and by the library that a user would pick instead, on the same inputs. Its check
 // runs both on every input and says how their answers differ, before anything is timed.
-#include <benchmark/benchmark.h>
-
 #include <charconv>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace Benchmarks {
 

@@ -1,4 +1,7 @@
+#include "KernelFunctionsImpl.h"
 #include "KernelMachine.h"
+
+#include <cmath>
 
 namespace Folion {
 
@@ -44,7 +47,20 @@ void CKernelMachine::prepare()
             narrowed.SetAt(column, static_cast<float>(vectors[row][column]));
         }
     }
-    object = Lattix::CFloatVector(vectors.ColsCount());
+    prepareRadialRows();
+}
+
+void CKernelMachine::prepareRadialRows()
+{
+    radialRows = {};
+    if (const auto* own = dynamic_cast<const CRadialBasisFunction*>(kernel.Ptr()); own != nullptr && own->Gamma() > 0) {
+        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Float);
+        radialGamma = own->Gamma();
+    } else if (const auto* proxy = dynamic_cast<const CKernelFunctionLattixProxy*>(kernel.Ptr());
+               proxy != nullptr && proxy->Kernel().Type() == Lattix::CSvmKernel::TKernelType::RBF) {
+        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Double);
+        radialGamma = proxy->Kernel().Gamma();
+    }
 }
 
 double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
@@ -53,9 +69,27 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
     const std::span<const double> values = ValuesAs<double>(*features.GetFeaturesValues());
     Require(
         std::ssize(values) == vectors.ColsCount(), "{} values meet vectors of {}", values.size(), vectors.ColsCount());
-    Lattix::CFloatVector object(vectors.ColsCount());
+    // Up to this many features need no allocation.
+    constexpr std::size_t inlineSize = 256;
+    float inlineObject[inlineSize];
+    std::vector<float> heapObject(values.size() > inlineSize ? values.size() : 0);
+    const std::span<float> object =
+        heapObject.empty() ? std::span(inlineObject, values.size()) : std::span<float>(heapObject);
+    std::ranges::transform(values, object.begin(), [](double value) { return static_cast<float>(value); });
+    if (radialRows.RowsCount() == 0) {
+        return calcPlainKernelSum(object);
+    }
+    double sum = 0;
+    radialRows.ForEachDistance(
+        object, [&](int row, double distance) { sum += std::exp(-radialGamma * distance) * weights[row]; });
+    return sum;
+}
+
+double CKernelMachine::calcPlainKernelSum(std::span<const float> values) const
+{
+    Lattix::CFloatVector object(static_cast<int>(values.size()));
     for (int index = 0; index < object.Size(); ++index) {
-        object.SetAt(index, static_cast<float>(values[index]));
+        object.SetAt(index, values[index]);
     }
     double sum = 0;
     for (int row = 0; row < narrowedRows.Size(); ++row) {
