@@ -9,7 +9,11 @@ void CClassifiersCollection::forEachKind(Visitor visit)
     visit(&CClassifiersCollection::classifiers);
     visit(&CClassifiersCollection::plateModels);
     visit(&CClassifiersCollection::imageClassifiers);
+    visit(&CClassifiersCollection::multiTaskClassifiers);
+    visit(&CClassifiersCollection::imageToImageClassifiers);
+    visit(&CClassifiersCollection::locators);
     visit(&CClassifiersCollection::regressors);
+    visit(&CClassifiersCollection::segLinksModels);
 }
 
 // One stored model of any kind. It is valid only until its array changes.
@@ -71,6 +75,46 @@ const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUni
 void CClassifiersCollection::Add(CImageClassifier* model)
 {
     AddModel(imageClassifiers, model);
+}
+
+const CMultiTaskImageClassifier* CClassifiersCollection::GetMultiTaskImageClassifier(const CUnicodeString& name) const
+{
+    return GetModel(multiTaskClassifiers, name);
+}
+
+void CClassifiersCollection::Add(CMultiTaskImageClassifier* model)
+{
+    AddModel(multiTaskClassifiers, model);
+}
+
+const CImageToImageClassifier* CClassifiersCollection::GetImageToImageClassifier(const CUnicodeString& name) const
+{
+    return GetModel(imageToImageClassifiers, name);
+}
+
+void CClassifiersCollection::Add(CImageToImageClassifier* model)
+{
+    AddModel(imageToImageClassifiers, model);
+}
+
+const CObjectsOnImageLocator* CClassifiersCollection::GetObjectsOnImageLocator(const CUnicodeString& name) const
+{
+    return GetModel(locators, name);
+}
+
+void CClassifiersCollection::Add(CObjectsOnImageLocator* model)
+{
+    AddModel(locators, model);
+}
+
+const CSegLinksNetModel* CClassifiersCollection::GetSegLinksNetModel(const CUnicodeString& name) const
+{
+    return GetModel(segLinksModels, name);
+}
+
+void CClassifiersCollection::Add(CSegLinksNetModel* model)
+{
+    AddModel(segLinksModels, model);
 }
 
 const IRegressor* CClassifiersCollection::GetRegressor(const CUnicodeString& name) const
@@ -166,12 +210,37 @@ void CClassifiersCollection::ExtractAllClassifiersNames(CArray<CUnicodeString>& 
     });
 }
 
+const IFNCnnWrapperAccess* CClassifiersCollection::FindCnnWrapper(const CUnicodeString& name) const
+{
+    if (const int index = FindModel(locators, name); index != NotFound) {
+        return locators[index];
+    }
+    if (const int index = FindModel(imageClassifiers, name); index != NotFound) {
+        return dynamic_cast<const IFNCnnWrapperAccess*>(imageClassifiers[index]->GetBody());
+    }
+    if (const int index = FindModel(imageToImageClassifiers, name); index != NotFound) {
+        return imageToImageClassifiers[index];
+    }
+    if (const int index = FindModel(segLinksModels, name); index != NotFound) {
+        return segLinksModels[index];
+    }
+    return nullptr;
+}
+
+// Text-segment models take no part: their names may repeat others.
 bool CClassifiersCollection::IsValid() const
 {
     CArray<CUnicodeString> names;
-    ExtractAllClassifiersNames(names);
+    forEachKind([&]<class Array>(Array CClassifiersCollection::*kind) {
+        if constexpr (!std::is_same_v<Array, CPointerArray<CSegLinksNetModel>>) {
+            for (const auto& model : this->*kind) {
+                names.Add(NameOf(*model));
+            }
+        }
+    });
     std::sort(names.begin(), names.end());
-    return std::ranges::adjacent_find(names) == names.end();
+    return std::ranges::adjacent_find(names) == names.end()
+        && std::ranges::all_of(imageToImageClassifiers, [](const auto& model) { return model->IsValid(); });
 }
 
 } // namespace Folion

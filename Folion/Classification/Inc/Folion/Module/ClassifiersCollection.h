@@ -3,6 +3,10 @@
 #include <Folion/Core/Classifier.h>
 #include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/ImageModels/ImageToImageClassifier.h>
+#include <Folion/ImageModels/MultiTaskImageClassifier.h>
+#include <Folion/ImageModels/ObjectsOnImageLocator.h>
+#include <Folion/ImageModels/SegLinksNetModel.h>
 #include <Folion/Statistical/Regressor.h>
 
 namespace Folion {
@@ -40,10 +44,33 @@ public:
     const CPointerArray<CImageClassifier>& GetRleImageClassifiers() const { return imageClassifiers; }
     CPointerArray<CImageClassifier>& GetRleImageClassifiersRW() { return imageClassifiers; }
 
+    const CMultiTaskImageClassifier* GetMultiTaskImageClassifier(const CUnicodeString& name) const;
+    void Add(CMultiTaskImageClassifier* model);
+    const CPointerArray<CMultiTaskImageClassifier>& GetMultiTaskImageClassifiers() const
+    {
+        return multiTaskClassifiers;
+    }
+    CPointerArray<CMultiTaskImageClassifier>& GetMultiTaskImageClassifiersRW() { return multiTaskClassifiers; }
+
+    const CImageToImageClassifier* GetImageToImageClassifier(const CUnicodeString& name) const;
+    void Add(CImageToImageClassifier* model);
+    const CPointerArray<CImageToImageClassifier>& GetImageToImageClassifiers() const { return imageToImageClassifiers; }
+    CPointerArray<CImageToImageClassifier>& GetImageToImageClassifiersRW() { return imageToImageClassifiers; }
+
+    const CObjectsOnImageLocator* GetObjectsOnImageLocator(const CUnicodeString& name) const;
+    void Add(CObjectsOnImageLocator* model);
+    const CPointerArray<CObjectsOnImageLocator>& GetObjectsLocators() const { return locators; }
+    CPointerArray<CObjectsOnImageLocator>& GetObjectsLocatorsRW() { return locators; }
+
     const IRegressor* GetRegressor(const CUnicodeString& name) const;
     void Add(IRegressor* model);
     const CArray<CPtr<IRegressor>>& GetRegressors() const { return regressors; }
     CArray<CPtr<IRegressor>>& GetRegressorsRW() { return regressors; }
+
+    const CSegLinksNetModel* GetSegLinksNetModel(const CUnicodeString& name) const;
+    void Add(CSegLinksNetModel* model);
+    const CPointerArray<CSegLinksNetModel>& GetSegLinksNetModels() const { return segLinksModels; }
+    CPointerArray<CSegLinksNetModel>& GetSegLinksNetModelsRW() { return segLinksModels; }
 
     // These act on the first model of the name, searching the kinds in the order above, and give false when there is
     // none.
@@ -55,6 +82,10 @@ public:
     // The output must be empty.
     bool GetBasesNames(const CUnicodeString& name, CArray<CUnicodeString>& basesNames) const;
     bool SetBasesNames(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames);
+
+    // The network of the first model of the name that has one: a locator, an image classifier (whose body may have
+    // none), an image-to-image classifier or a text-segment model, searched in this order. Null when there is none.
+    const IFNCnnWrapperAccess* FindCnnWrapper(const CUnicodeString& name) const;
 
     void ExtractAllClassifiersNames(CArray<CUnicodeString>& names) const;
     // No two models bear exactly the same name, text-segment models aside, and every image-to-image classifier is
@@ -82,7 +113,11 @@ private:
     CArray<CPtr<IClassifier>> classifiers;
     CPointerArray<CPlateModel> plateModels;
     CPointerArray<CImageClassifier> imageClassifiers;
+    CPointerArray<CMultiTaskImageClassifier> multiTaskClassifiers;
+    CPointerArray<CImageToImageClassifier> imageToImageClassifiers;
+    CPointerArray<CObjectsOnImageLocator> locators;
     CArray<CPtr<IRegressor>> regressors;
+    CPointerArray<CSegLinksNetModel> segLinksModels;
 
     template<class Visitor>
     static void forEachKind(Visitor visit);
