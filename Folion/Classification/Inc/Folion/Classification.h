@@ -10,6 +10,10 @@
 #include <Folion/Features/FeaturesCalculator.h>
 #include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/ImageModels/ImageSourceBlobFiller.h>
+#include <Folion/ImageModels/ImageToImageClassifier.h>
+#include <Folion/ImageModels/MultiTaskImageClassifier.h>
+#include <Folion/ImageModels/ObjectsOnMap.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/Module/ClassifiersManager.h>
 #include <Folion/Statistical/ClusterBasedClassifier.h>

@@ -206,8 +206,7 @@ private:
             ids.Append(domain->Ids);
         }
         std::ranges::sort(ids);
-        const auto [last, end] = std::ranges::unique(ids);
-        ids.SetSize(static_cast<int>(last - ids.begin()));
+        ids.SetSize(static_cast<int>(std::unique(ids.begin(), ids.end()) - ids.begin()));
         return ids;
     }
 

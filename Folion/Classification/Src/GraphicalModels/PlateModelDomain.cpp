@@ -160,7 +160,11 @@ void CPlateModelDomain::Load(const CXMLElement& element)
     if (version >= 1) {
         constraints.DeleteAll();
         const CUnicodeString text = RequireAttribute<CUnicodeString>(element, L"Constraints");
+        // Only single spaces separate the numbers: other white space is no part of a number here.
         for (const std::wstring_view piece : SplitAtAny(text, L" ")) {
+            if (std::ranges::any_of(piece, IsSpace)) {
+                ThrowBadAttribute(element, L"Constraints");
+            }
             constraints.Add(RequireInteger(element, L"Constraints", piece));
         }
     }

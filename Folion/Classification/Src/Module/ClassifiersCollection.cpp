@@ -9,6 +9,8 @@ void CClassifiersCollection::forEachKind(Visitor visit)
     visit(&CClassifiersCollection::classifiers);
     visit(&CClassifiersCollection::plateModels);
     visit(&CClassifiersCollection::imageClassifiers);
+    visit(&CClassifiersCollection::multiTaskClassifiers);
+    visit(&CClassifiersCollection::imageToImageClassifiers);
     visit(&CClassifiersCollection::regressors);
 }
 
@@ -71,6 +73,26 @@ const CImageClassifier* CClassifiersCollection::GetRleImageClassifier(const CUni
 void CClassifiersCollection::Add(CImageClassifier* model)
 {
     AddModel(imageClassifiers, model);
+}
+
+const CMultiTaskImageClassifier* CClassifiersCollection::GetMultiTaskImageClassifier(const CUnicodeString& name) const
+{
+    return GetModel(multiTaskClassifiers, name);
+}
+
+void CClassifiersCollection::Add(CMultiTaskImageClassifier* model)
+{
+    AddModel(multiTaskClassifiers, model);
+}
+
+const CImageToImageClassifier* CClassifiersCollection::GetImageToImageClassifier(const CUnicodeString& name) const
+{
+    return GetModel(imageToImageClassifiers, name);
+}
+
+void CClassifiersCollection::Add(CImageToImageClassifier* model)
+{
+    AddModel(imageToImageClassifiers, model);
 }
 
 const IRegressor* CClassifiersCollection::GetRegressor(const CUnicodeString& name) const
@@ -166,12 +188,29 @@ void CClassifiersCollection::ExtractAllClassifiersNames(CArray<CUnicodeString>& 
     });
 }
 
+const IFNCnnWrapperAccess* CClassifiersCollection::FindCnnWrapper(const CUnicodeString& name) const
+{
+    if (const int index = FindModel(imageClassifiers, name); index != NotFound) {
+        return dynamic_cast<const IFNCnnWrapperAccess*>(imageClassifiers[index]->GetBody());
+    }
+    if (const int index = FindModel(imageToImageClassifiers, name); index != NotFound) {
+        return imageToImageClassifiers[index];
+    }
+    return nullptr;
+}
+
+// Text-segment models take no part: their names may repeat others.
 bool CClassifiersCollection::IsValid() const
 {
     CArray<CUnicodeString> names;
-    ExtractAllClassifiersNames(names);
+    forEachKind([&](auto kind) {
+        for (const auto& model : this->*kind) {
+            names.Add(NameOf(*model));
+        }
+    });
     std::sort(names.begin(), names.end());
-    return std::ranges::adjacent_find(names) == names.end();
+    return std::ranges::adjacent_find(names) == names.end()
+        && std::ranges::all_of(imageToImageClassifiers, [](const auto& model) { return model->IsValid(); });
 }
 
 } // namespace Folion

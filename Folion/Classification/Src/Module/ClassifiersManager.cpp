@@ -75,6 +75,18 @@ const CImageClassifier* CClassifiersManager::GetRleImageClassifier(
     return loadClassifiersCollection(collection)->GetRleImageClassifier(name);
 }
 
+const CMultiTaskImageClassifier* CClassifiersManager::GetMultiTaskImageClassifier(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetMultiTaskImageClassifier(name);
+}
+
+const CImageToImageClassifier* CClassifiersManager::GetImageToImageClassifier(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetImageToImageClassifier(name);
+}
+
 const IRegressor* CClassifiersManager::GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const
 {
     return loadClassifiersCollection(collection)->GetRegressor(name);

@@ -64,7 +64,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         archive.Serialize(imageClassifiers);
     }
     if (version >= 6) {
-        serializeAbsentKind(archive); // image-to-image classifiers
+        archive.Serialize(imageToImageClassifiers);
     }
     if (version >= 7) {
         archive.SerializeRequired(regressors);
@@ -73,7 +73,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         serializeAbsentKind(archive); // locators
     }
     if (version >= 9) {
-        serializeAbsentKind(archive); // multi-task classifiers
+        archive.Serialize(multiTaskClassifiers);
     }
     if (version >= 1 && version <= 11) {
         skipOldIntegers(archive);

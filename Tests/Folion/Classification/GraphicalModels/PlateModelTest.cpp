@@ -126,6 +126,7 @@ TEST(PlateModelDomain, XmlCutsNamesAndChecksVersions)
     EXPECT_EQ(loadError("<D Version='0'>" + variables + "</D>"), "");
     EXPECT_EQ(loadError("<D Version='1'>" + variables + "</D>"), XmlError);
     EXPECT_EQ(loadError("<D Version='1' Constraints='1 x'>" + variables + "</D>"), XmlError);
+    EXPECT_EQ(loadError("<D Version='1' Constraints='1&#9;2'>" + variables + "</D>"), XmlError);
     EXPECT_EQ(loadError("<D Version='1' Constraints=''><OutOfPlateVariables/></D>"), XmlError);
     EXPECT_THAT(loadError("<D Version='-1' Constraints=''>" + variables + "</D>"), testing::StartsWith("Internal"));
     EXPECT_THAT(loadError("<D Version='0'><OutOfPlateVariables><V Name='A' StatesNames='' /></OutOfPlateVariables>"

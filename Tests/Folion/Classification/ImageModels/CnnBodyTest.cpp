@@ -99,9 +99,11 @@ TEST(CnnBody, ReadsItsXmlForm)
     loadBody(Replaced(text, "Version=\"0\"", "Version=\"7\""))
         ->EstimateProbabilities({CRleImageWithPadding(blackPixels(3, 4, 2).ToRle())}, result);
     EXPECT_NEAR(result[0][0], countingProbability(2), 1e-15);
-    for (const auto& [piece, replacement] : {std::pair{"Version=\"0\"", "Version=\"-1\""}, {"Version=\"0\"", ""},
-             {"<HiddenLayers/>", ""}, {"Height=\"4\"", ""}, {"Width=\"3\"", "Width=\"3.5\""},
+    for (const auto& [pieceText, replacementText] : {std::pair{"Version=\"0\"", "Version=\"-1\""},
+             {"Version=\"0\"", ""}, {"<HiddenLayers/>", ""}, {"Height=\"4\"", ""}, {"Width=\"3\"", "Width=\"3.5\""},
              {"<FreeTerms Value=\"0	0	\"/>", ""}, {"ActivationFunctionType=\"PositivePart\"", ""}}) {
+        // Copies, which a lambda can take.
+        const std::string piece = pieceText, replacement = replacementText;
         EXPECT_ERROR(XmlError, loadBody(Replaced(text, piece, replacement))) << piece << " -> " << replacement;
     }
     EXPECT_ERROR("InternalError Errors 154",

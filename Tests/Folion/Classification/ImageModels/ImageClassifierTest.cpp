@@ -178,9 +178,11 @@ TEST_F(ImageClassifier, ReadsItsXmlWithoutCheckingTheModel)
     later.Load(
         CXmlText(Replaced(classifierXml(), "<T Version=\"1\" Description=\"b\" IsInverted=\"false\"/>", "")).Root());
     EXPECT_EQ(later.GetTargets().Size(), 1);
-    for (const auto& [piece, replacement] : {std::pair{"Version=\"1\" Name", "Version=\"-1\" Name"},
+    for (const auto& [pieceText, replacementText] : {std::pair{"Version=\"1\" Name", "Version=\"-1\" Name"},
              {"Version=\"1\" Name", "Version=\"x\" Name"}, {"Name=\"Glyphs\"", ""}, {" BaseName=\"Base\"", ""},
              {"ClassifierBody", "Body"}, {R"(<BasesNames><Item BaseName="Base"/></BasesNames>)", ""}}) {
+        // Copies, which a lambda can take.
+        const std::string piece = pieceText, replacement = replacementText;
         EXPECT_ERROR(XmlError, CImageClassifier().Load(CXmlText(Replaced(classifierXml(), piece, replacement)).Root()))
             << piece << " -> " << replacement;
     }

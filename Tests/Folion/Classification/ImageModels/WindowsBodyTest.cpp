@@ -119,8 +119,10 @@ TEST_F(WindowsBody, ReadsAndChecksItsStoredForms)
     EXPECT_ERROR(XmlError, windowsBody(30, 0));
     EXPECT_ERROR(XmlError, windowsBody(0, 3));
     const std::string text = windowsXml(30, 5);
-    for (const auto& [piece, replacement] :
+    for (const auto& [pieceText, replacementText] :
         {std::pair{"Version=\"0\"", "Version=\"-2\""}, {"WindowHeight=\"3\"", ""}, {"WindowClassifier", "Inner"}}) {
+        // Copies, which a lambda can take.
+        const std::string piece = pieceText, replacement = replacementText;
         EXPECT_ERROR(XmlError, IImageClassifierBody::Load(CXmlText(Replaced(text, piece, replacement)).Root()));
     }
     const CPtr<IImageClassifierBody> body = windowsBody(30, 5);

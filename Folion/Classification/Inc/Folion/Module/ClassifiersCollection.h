@@ -3,6 +3,8 @@
 #include <Folion/Core/Classifier.h>
 #include <Folion/GraphicalModels/PlateModel.h>
 #include <Folion/ImageModels/ImageClassifier.h>
+#include <Folion/ImageModels/ImageToImageClassifier.h>
+#include <Folion/ImageModels/MultiTaskImageClassifier.h>
 #include <Folion/Statistical/Regressor.h>
 
 namespace Folion {
@@ -40,6 +42,19 @@ public:
     const CPointerArray<CImageClassifier>& GetRleImageClassifiers() const { return imageClassifiers; }
     CPointerArray<CImageClassifier>& GetRleImageClassifiersRW() { return imageClassifiers; }
 
+    const CMultiTaskImageClassifier* GetMultiTaskImageClassifier(const CUnicodeString& name) const;
+    void Add(CMultiTaskImageClassifier* model);
+    const CPointerArray<CMultiTaskImageClassifier>& GetMultiTaskImageClassifiers() const
+    {
+        return multiTaskClassifiers;
+    }
+    CPointerArray<CMultiTaskImageClassifier>& GetMultiTaskImageClassifiersRW() { return multiTaskClassifiers; }
+
+    const CImageToImageClassifier* GetImageToImageClassifier(const CUnicodeString& name) const;
+    void Add(CImageToImageClassifier* model);
+    const CPointerArray<CImageToImageClassifier>& GetImageToImageClassifiers() const { return imageToImageClassifiers; }
+    CPointerArray<CImageToImageClassifier>& GetImageToImageClassifiersRW() { return imageToImageClassifiers; }
+
     const IRegressor* GetRegressor(const CUnicodeString& name) const;
     void Add(IRegressor* model);
     const CArray<CPtr<IRegressor>>& GetRegressors() const { return regressors; }
@@ -55,6 +70,10 @@ public:
     // The output must be empty.
     bool GetBasesNames(const CUnicodeString& name, CArray<CUnicodeString>& basesNames) const;
     bool SetBasesNames(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames);
+
+    // The network of the first model of the name that has one: a locator, an image classifier (whose body may have
+    // none), an image-to-image classifier or a text-segment model, searched in this order. Null when there is none.
+    const IFNCnnWrapperAccess* FindCnnWrapper(const CUnicodeString& name) const;
 
     void ExtractAllClassifiersNames(CArray<CUnicodeString>& names) const;
     // No two models bear exactly the same name, text-segment models aside, and every image-to-image classifier is
@@ -82,6 +101,8 @@ private:
     CArray<CPtr<IClassifier>> classifiers;
     CPointerArray<CPlateModel> plateModels;
     CPointerArray<CImageClassifier> imageClassifiers;
+    CPointerArray<CMultiTaskImageClassifier> multiTaskClassifiers;
+    CPointerArray<CImageToImageClassifier> imageToImageClassifiers;
     CArray<CPtr<IRegressor>> regressors;
 
     template<class Visitor>

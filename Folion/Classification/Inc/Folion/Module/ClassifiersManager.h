@@ -34,6 +34,10 @@ public:
     const IClassifier* GetClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CPlateModel* GetPlateModel(const CUnicodeString& collection, const CUnicodeString& name) const;
     const CImageClassifier* GetRleImageClassifier(const CUnicodeString& collection, const CUnicodeString& name) const;
+    const CMultiTaskImageClassifier* GetMultiTaskImageClassifier(
+        const CUnicodeString& collection, const CUnicodeString& name) const;
+    const CImageToImageClassifier* GetImageToImageClassifier(
+        const CUnicodeString& collection, const CUnicodeString& name) const;
     const IRegressor* GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const;
     // The network of the file of exactly that name in "Folion.Patterns", read and optimized at the first request, on
     // the engine of the engine owner. A missing or damaged file raises its error and is tried again next time.

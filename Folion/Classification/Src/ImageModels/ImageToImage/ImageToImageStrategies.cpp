@@ -1,0 +1,279 @@
+#include "Dnn/NetworkTools.h"
+#include "ImageToImageStrategies.h"
+
+#include <Toolset/ImageWrapper.h>
+
+#include <limits>
+
+namespace Folion {
+
+namespace {
+
+constexpr const char* tilingSource = "TilingImageToImageClassificationStrategy";
+
+const char* const bwImageLayerName = "BWImage";
+
+// The source that takes the main image: 0 for one source; for two, the one named "BWImage".
+int findMainIndex(const Lattix::CDnnWrapper& network, int countLine, int nameLine, const char* source)
+{
+    const CArray<Lattix::CSourceLayer*> layers = network.GetSourceLayers();
+    if (layers.Size() == 1) {
+        return 0;
+    }
+    Require(layers.Size() == 2, {source, countLine, "the network has {} sources"}, layers.Size());
+    if (std::string_view(layers[0]->GetName()) == bwImageLayerName) {
+        return 0;
+    }
+    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName,
+        {source, nameLine, "neither source of the network is named \"BWImage\""});
+    return 1;
+}
+
+// The map of every channel of an output of `size` pixels.
+void appendMaps(const std::vector<float>& values, CSize size, int channels, const Image::CImageInfo& info,
+    CArray<CPtr<Image::IImage>>& outputs)
+{
+    Require(info.Size() == size, "a map of {} x {} is described as {} x {}", size.Width, size.Height, info.Width,
+        info.Height);
+    for (int channel = 0; channel < channels; ++channel) {
+        CPtr<Image::IImage> map = Image::CreateBlankImage(Image::TInternalImageFormat::Gray, info);
+        NetworkTools::WriteChannel(values.data(), size, channels, channel, *map, info.Rect());
+        outputs.Add(map);
+    }
+}
+
+void appendScaling(Image::ICompoundCoordinatesConverter* converter, CSize source, CSize target)
+{
+    if (converter != nullptr) {
+        converter->Append(CreateConvertersCreator()->CreateScalingConverter(source, target));
+    }
+}
+
+// The quotient of the main and additional resolutions, at least 1, between which the sizes agree.
+int resolutionRatio(const Image::IImage& main, const Image::IImage& additional)
+{
+    const int additionalResolution = additional.GetInfo().Resolution();
+    const int mainResolution = main.GetInfo().Resolution();
+    Require(additionalResolution > 0, "the additional image has a resolution of {}", additionalResolution);
+    const int ratio = mainResolution / additionalResolution;
+    Require(ratio >= 1, "the main resolution {} is below the additional one {}", mainResolution, additionalResolution);
+    Require(main.GetInfo().Height / ratio == additional.GetInfo().Height, "a main image {} high pairs with one {} high",
+        main.GetInfo().Height, additional.GetInfo().Height);
+    Require(main.GetInfo().Width / ratio == additional.GetInfo().Width, "a main image {} wide pairs with one {} wide",
+        main.GetInfo().Width, additional.GetInfo().Width);
+    return ratio;
+}
+
+// Rounds a / b up for a positive a.
+std::int64_t divideUp(std::int64_t a, std::int64_t b)
+{
+    return a > 0 ? (a + b - 1) / b : a / b;
+}
+
+int toResolution(std::int64_t value)
+{
+    Require(value >= 0 && value <= std::numeric_limits<int>::max(), "a map's resolution of {} is out of range", value);
+    return static_cast<int>(value);
+}
+
+// Sets the former source blobs back when it goes, whatever happened meanwhile.
+class CSourceBlobsKeeper {
+public:
+    explicit CSourceBlobsKeeper(Lattix::CDnnWrapper& network) : network(network), blobs(network.GetSourceBlobs()) {}
+    CSourceBlobsKeeper(const CSourceBlobsKeeper&) = delete;
+    CSourceBlobsKeeper& operator=(const CSourceBlobsKeeper&) = delete;
+    ~CSourceBlobsKeeper()
+    {
+        for (int index = 0; index < blobs.Size(); ++index) {
+            network.SetSourceBlob(index, blobs[index]);
+        }
+    }
+
+private:
+    Lattix::CDnnWrapper& network;
+    CArray<CPtr<Lattix::CDnnBlob>> blobs;
+};
+
+struct CRunOutput {
+    CSize Size;
+    int Channels = 0;
+    std::vector<float> Values;
+};
+
+CRunOutput readOutput(const Lattix::CDnnBlob& blob)
+{
+    NetworkTools::RequireSingleObject(blob);
+    return {{blob.DimSize(Lattix::BD_Width), blob.DimSize(Lattix::BD_Height)}, blob.DimSize(Lattix::BD_Channels),
+        NetworkTools::ReadBlob(blob)};
+}
+
+// The one sink's output of a run with sources of the images' sizes.
+CRunOutput runWholeImage(Lattix::CDnnWrapper& network, const Image::IImage* image, const Image::IImage* additional)
+{
+    const CMemoryManagerSwitcher defaultAllocation(nullptr);
+    const int main = findMainIndex(network, __LINE__, __LINE__, "ImageToImageClassifier");
+    const CSourceBlobsKeeper keeper(network);
+    NetworkTools::SetSourceImage(network, main, image);
+    if (additional != nullptr) {
+        NetworkTools::SetSourceImage(network, 1 - main, additional);
+    }
+    network.GetNet().RunOnce();
+    const CArray<Lattix::CSinkLayer*> sinks = network.GetSinkLayers();
+    Require(sinks.Size() == 1, "the network has {} sinks in the place of one", sinks.Size());
+    Require(sinks.First()->GetBlob() != nullptr, "the sink {} holds no blob", sinks.First()->GetName());
+    return readOutput(*sinks.First()->GetBlob());
+}
+
+} // namespace
+
+CAdaptiveImageToImageClassificationStrategy::CAdaptiveImageToImageClassificationStrategy(Lattix::CDnnWrapper& network) :
+    network(network)
+{
+    Require(network.IsValid(), "the network is not valid");
+}
+
+void CAdaptiveImageToImageClassificationStrategy::Classify(
+    const Image::IImage* image, CArray<CPtr<Image::IImage>>& outputs, Image::ICompoundCoordinatesConverter* converter)
+{
+    Require(image != nullptr, "the image is null");
+    Require(outputs.IsEmpty(), "the outputs hold {} images already", outputs.Size());
+    const CRunOutput output = runWholeImage(network, image, nullptr);
+    const Image::CImageInfo& info = image->GetInfo();
+    // The smallest whole resolution not below the mean of the two exact ones.
+    const std::int64_t area = std::int64_t{info.Width} * info.Height;
+    const std::int64_t numerator = std::int64_t{info.XResolution} * output.Size.Width * info.Height
+        + std::int64_t{info.YResolution} * output.Size.Height * info.Width;
+    const int resolution = toResolution(divideUp(numerator, 2 * area));
+    appendScaling(converter, info.Size(), output.Size);
+    appendMaps(output.Values, output.Size, output.Channels,
+        {output.Size.Width, output.Size.Height, resolution, resolution}, outputs);
+}
+
+void CAdaptiveImageToImageClassificationStrategy::Classify(const Image::IImage* image,
+    const Image::IImage* additionalImage, CArray<CPtr<Image::IImage>>& outputs,
+    Image::ICompoundCoordinatesConverter* converter)
+{
+    Require(image != nullptr && additionalImage != nullptr, "an image is null");
+    resolutionRatio(*image, *additionalImage);
+    Require(outputs.IsEmpty(), "the outputs hold {} images already", outputs.Size());
+    const CRunOutput output = runWholeImage(network, image, additionalImage);
+    const Image::CImageInfo& info = image->GetInfo();
+    const int xResolution = toResolution(divideUp(std::int64_t{info.XResolution} * output.Size.Width, info.Width));
+    const int yResolution = toResolution(divideUp(std::int64_t{info.YResolution} * output.Size.Height, info.Height));
+    appendScaling(converter, info.Size(), output.Size);
+    appendMaps(output.Values, output.Size, output.Channels,
+        {output.Size.Width, output.Size.Height, xResolution, yResolution}, outputs);
+}
+
+struct CTilingImageToImageClassificationStrategy::CTileOutput : CRunOutput {};
+
+CTilingImageToImageClassificationStrategy::CTilingImageToImageClassificationStrategy(Lattix::CDnnWrapper& network) :
+    network(&network), mainIndex(findMainIndex(network, 27, 31, tilingSource))
+{
+    Require(network.IsValid(), {tilingSource, 41, "the network is not valid"});
+}
+
+CTilingImageToImageClassificationStrategy::CTileOutput CTilingImageToImageClassificationStrategy::runOnTile(
+    const Image::IImage* tile, const Image::IImage* additionalTile) const
+{
+    const CMemoryManagerSwitcher defaultAllocation(nullptr);
+    NetworkTools::FillSourceImage(*network, mainIndex, tile);
+    if (additionalTile != nullptr) {
+        NetworkTools::FillSourceImage(*network, 1 - mainIndex, additionalTile);
+    }
+    network->GetNet().RunOnce();
+    const CArray<Lattix::CSinkLayer*> sinks = network->GetSinkLayers();
+    Require(!sinks.IsEmpty() && sinks.First()->GetBlob() != nullptr, "the network gives no output");
+    const Lattix::CDnnBlob& blob = *sinks.First()->GetBlob();
+    Require(blob.GetObjectCount() == 1, {tilingSource, 268, "the network gives {} objects"}, blob.GetObjectCount());
+    Require(blob.DimSize(Lattix::BD_Depth) == 1, {tilingSource, 269, "the network gives a depth of {}"},
+        blob.DimSize(Lattix::BD_Depth));
+    return {readOutput(blob)};
+}
+
+void CTilingImageToImageClassificationStrategy::Classify(
+    const Image::IImage* image, CArray<CPtr<Image::IImage>>& outputs, Image::ICompoundCoordinatesConverter* converter)
+{
+    Require(image != nullptr, {tilingSource, 52, "the image is null"});
+    Require(outputs.IsEmpty(), {tilingSource, 53, "the outputs hold {} images already"}, outputs.Size());
+    classify(image, nullptr, 1, outputs, converter);
+}
+
+void CTilingImageToImageClassificationStrategy::Classify(const Image::IImage* image,
+    const Image::IImage* additionalImage, CArray<CPtr<Image::IImage>>& outputs,
+    Image::ICompoundCoordinatesConverter* converter)
+{
+    Require(image != nullptr && additionalImage != nullptr, "an image is null");
+    const int ratio = resolutionRatio(*image, *additionalImage);
+    Require(outputs.IsEmpty(), {tilingSource, 95, "the outputs hold {} images already"}, outputs.Size());
+    classify(image, additionalImage, ratio, outputs, converter);
+}
+
+void CTilingImageToImageClassificationStrategy::classify(const Image::IImage* image,
+    const Image::IImage* additionalImage, int ratio, CArray<CPtr<Image::IImage>>& outputs,
+    Image::ICompoundCoordinatesConverter* converter)
+{
+    const CArray<CPtr<Lattix::CDnnBlob>> sources = network->GetSourceBlobs();
+    const CSize tile{sources[mainIndex]->DimSize(Lattix::BD_Width), sources[mainIndex]->DimSize(Lattix::BD_Height)};
+    const auto padTo = [](const Image::IImage* source, CSize least, Image::ICompoundCoordinatesConverter* chain) {
+        const CSize size = source->GetInfo().Size();
+        return PadImage(source, 0, 0, std::max(0, least.Width - size.Width), std::max(0, least.Height - size.Height),
+            Image::WhiteColor, chain);
+    };
+    const CPtr<const Image::IImage> padded = padTo(image, tile, converter);
+    // The additional tile has the size of its own source blob, placed at the main tile's place over the ratio and
+    // moved back inside the image where the ratio does not divide the place.
+    CSize additionalTile;
+    CPtr<const Image::IImage> additionalPadded;
+    if (additionalImage != nullptr) {
+        const Lattix::CDnnBlob& blob = *sources[1 - mainIndex];
+        additionalTile = {blob.DimSize(Lattix::BD_Width), blob.DimSize(Lattix::BD_Height)};
+        additionalPadded = padTo(additionalImage, additionalTile, nullptr);
+    }
+    const auto cutAdditional = [&](const CRect& rect) -> CPtr<Image::IImage> {
+        if (additionalPadded == nullptr) {
+            return nullptr;
+        }
+        const CSize size = additionalPadded->GetInfo().Size();
+        const int left = std::min(rect.Left / ratio, size.Width - additionalTile.Width);
+        const int top = std::min(rect.Top / ratio, size.Height - additionalTile.Height);
+        return CutImageRect(
+            additionalPadded, {left, top, left + additionalTile.Width, top + additionalTile.Height}, nullptr);
+    };
+
+    const Image::CImageInfo& info = padded->GetInfo();
+    Require(info.Width <= Image::MaxImageSide && info.Height <= Image::MaxImageSide, "the image is too large to tile");
+    const CArray<CRect> tiles = NetworkTools::CreateTileGrid(info.Size(), tile);
+    const int columns = (info.Width + tile.Width - 1) / tile.Width;
+    CTileOutput first = runOnTile(CutImageRect(padded, tiles.First(), nullptr), cutAdditional(tiles.First()));
+    const CSize map{toResolution(divideUp(std::int64_t{info.Width} * first.Size.Width, tile.Width)),
+        toResolution(divideUp(std::int64_t{info.Height} * first.Size.Height, tile.Height))};
+    const Image::CImageInfo mapInfo{map.Width, map.Height,
+        toResolution(divideUp(std::int64_t{info.XResolution} * first.Size.Width, tile.Width)),
+        toResolution(divideUp(std::int64_t{info.YResolution} * first.Size.Height, tile.Height))};
+    appendScaling(converter, info.Size(), map);
+
+    CArray<CPtr<Image::IImage>> maps;
+    for (int channel = 0; channel < first.Channels; ++channel) {
+        maps.Add(Image::CreateBlankImage(Image::TInternalImageFormat::Gray, mapInfo));
+    }
+    // Where tiles overlap, the later tile's values stay.
+    for (int index = 0; index < tiles.Size(); ++index) {
+        const CTileOutput output = index == 0
+            ? std::move(first)
+            : runOnTile(CutImageRect(padded, tiles[index], nullptr), cutAdditional(tiles[index]));
+        Require(output.Channels == maps.Size(), {tilingSource, 78, "a tile gives {} channels in the place of {}"},
+            output.Channels, maps.Size());
+        const int right = std::min((index % columns + 1) * output.Size.Width, map.Width);
+        const int bottom = std::min((index / columns + 1) * output.Size.Height, map.Height);
+        const CRect place{right - output.Size.Width, bottom - output.Size.Height, right, bottom};
+        for (int channel = 0; channel < maps.Size(); ++channel) {
+            NetworkTools::WriteChannel(
+                output.Values.data(), output.Size, output.Channels, channel, *maps[channel], place);
+        }
+    }
+    Require(!maps.IsEmpty(), {tilingSource, 72, "the network gives no channel"});
+    outputs.Append(maps);
+}
+
+} // namespace Folion

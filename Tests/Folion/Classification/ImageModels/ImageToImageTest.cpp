@@ -1,0 +1,196 @@
+#include "HandNetworks.h"
+#include "ModelSupport.h"
+#include "TestSupport.h"
+
+#include <Folion/ImageModels/ImageToImageClassifier.h>
+#include <Folion/ImageModels/ObjectsOnMap.h>
+#include <Folion/Module/ClassifiersManager.h>
+#include <Lattix/DnnLayers.h>
+#include <Toolset/ImageWrapper.h>
+
+namespace Testing {
+
+using namespace Folion;
+
+namespace {
+
+CClassificationTargets targets(std::initializer_list<const wchar_t*> ids)
+{
+    CClassificationTargets result;
+    for (const wchar_t* id : ids) {
+        const bool isInverted = id[0] == L'~';
+        result.Add(CClassificationTarget(id + (isInverted ? 1 : 0), isInverted));
+    }
+    return result;
+}
+
+// Three shapes on a page of 40 x 30 pixels, which an input of 8 x 8 covers in 5 x 4 tiles, in the order of their
+// top rows.
+const CRect plantedShapes[] = {{30, 1, 38, 29}, {2, 3, 9, 7}, {20, 10, 23, 27}};
+
+CPixels page()
+{
+    return CPixels::Make(40, 30, [](int x, int y) {
+        return std::ranges::any_of(plantedShapes,
+            [&](const CRect& rect) { return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom; });
+    });
+}
+
+// The ink of a page as a map: 255 where it is black.
+CPixels inkMap(const CPixels& picture)
+{
+    return CPixels::Make(picture.Width, picture.Height, [&](int x, int y) { return picture.At(x, y) * 255; });
+}
+
+std::unique_ptr<CImageToImageClassifier> inkClassifier()
+{
+    CHandNetwork network;
+    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()));
+    auto classifier =
+        std::make_unique<CImageToImageClassifier>(L"Ink", CArray<CUnicodeString>{}, targets({L"1", L"~1"}));
+    classifier->SetCnnWrapper(network.Wrapper);
+    return classifier;
+}
+
+// The second map is the gray image's darkness, brought up to the main size.
+std::unique_ptr<CImageToImageClassifier> twoImagesClassifier()
+{
+    CHandNetwork network;
+    const std::string gray = network.Source("GrayImage", 1, 4, 4, 1, CHandNetwork::WhitePositive());
+    const std::string bw = network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive());
+    const std::string ink = network.Conv(bw, 1, 1, {-0.5F}, {0.5F});
+    auto upsampling = New<Lattix::CUpsampling2DLayer>(Lattix::GetDefaultCpuMathEngine());
+    upsampling->SetHeightCopyCount(2);
+    upsampling->SetWidthCopyCount(2);
+    const std::string darkness = network.Conv(network.Then(upsampling, gray), 1, 1, {-0.5F}, {0.5F});
+    network.Sink(network.Concat(ink, darkness));
+    auto classifier =
+        std::make_unique<CImageToImageClassifier>(L"Pair", CArray<CUnicodeString>{}, targets({L"Ink", L"Dark"}));
+    classifier->SetCnnWrapper(network.Wrapper);
+    return classifier;
+}
+
+CArray<CPtr<Image::IImage>> classify(const CImageToImageClassifier& classifier, const Image::IImage* image,
+    const Image::IImage* additional, bool isWhole, Image::ICompoundCoordinatesConverter* converter = nullptr)
+{
+    CArray<CImageToMapClassifierInput> inputs;
+    if (additional != nullptr) {
+        inputs.Add({additional});
+    }
+    CArray<CPtr<Image::IImage>> maps;
+    classifier.Classify(image, inputs, maps, converter, isWhole);
+    return maps;
+}
+
+TEST(ImageToImage, BothStrategiesGiveTheMapOfOneImage)
+{
+    const CPatternsFolder patterns;
+    {
+        CClassifiersCollection collection;
+        collection.Add(inkClassifier().release());
+        collection.SaveToFile(patterns / L"Maps.clc");
+    }
+    const CImageToImageClassifier& classifier =
+        *CClassifiersManager::GetObjectW()->GetImageToImageClassifier(L"Maps", L"ink");
+    const CPtr<Image::IImage> image = page().ToImage();
+    const CPtr<Image::ICompoundCoordinatesConverter> converter = CreateCompoundConverter();
+    for (const bool isWhole : {false, true}) {
+        const CArray<CPtr<Image::IImage>> maps = classify(classifier, image, nullptr, isWhole, converter);
+        ASSERT_EQ(maps.Size(), 1);
+        EXPECT_EQ(CPixels::Of(maps.First()), inkMap(page())) << isWhole;
+        EXPECT_EQ(maps.First()->GetInfo().Resolution(), 300);
+        CArray<CPtr<Image::IRegion>> regions;
+        LocateObjectsOnMap(maps.First(), {0.5, 4, true}, regions);
+        ASSERT_EQ(regions.Size(), 3);
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_EQ(regions[index]->GetBoundingRect(), plantedShapes[index]);
+        }
+    }
+    // The network keeps its tile after a run at the image's size.
+    EXPECT_EQ(classifier.GetCnnWrapper().GetSourceBlobs().First()->DimSize(Lattix::BD_Width), 8);
+    EXPECT_EQ(converter->ToTarget(CRect{1, 2, 3, 4}), (CRect{1, 2, 3, 4}));
+    CClassifiersManager::ReleaseObject();
+}
+
+TEST(ImageToImage, BothStrategiesGiveTheMapsOfTwoImages)
+{
+    const CPixels bw = page();
+    const CPixels gray = CPixels::Make(20, 15, [](int x, int y) { return x < 10 && y < 5 ? 255 : 0; });
+    const CPixels darkness = CPixels::Make(40, 30, [&](int x, int y) { return gray.At(x / 2, y / 2); });
+    const std::unique_ptr<CImageToImageClassifier> classifier = twoImagesClassifier();
+    EXPECT_EQ(classifier->GetMainInputParams().LayerName, "BWImage");
+    CArray<CImageToMapClassifierInputParams> additional;
+    classifier->GetAdditionalInputParams(additional);
+    ASSERT_EQ(additional.Size(), 1);
+    EXPECT_EQ(additional.First().ScaleDivisor, 2);
+    EXPECT_EQ(additional.First().LayerName, "GrayImage");
+    for (const bool isWhole : {false, true}) {
+        const CArray<CPtr<Image::IImage>> maps =
+            classify(*classifier, bw.ToImage(), gray.ToImage(TFormat::Gray, 150), isWhole);
+        ASSERT_EQ(maps.Size(), 2);
+        EXPECT_EQ(CPixels::Of(maps[0]), inkMap(bw)) << isWhole;
+        EXPECT_EQ(CPixels::Of(maps[1]), darkness) << isWhole;
+    }
+    // The main image must not have the lower resolution.
+    EXPECT_INTERNAL_ERROR(
+        classify(*classifier, bw.ToImage(TFormat::Bilevel, 100), gray.ToImage(TFormat::Gray, 150), true));
+    EXPECT_INTERNAL_ERROR(classify(*classifier, bw.ToImage(), nullptr, true));
+}
+
+TEST(ImageToImage, ChoosesTheStrategyByArea)
+{
+    // A network that halves shows the strategy: the tiles give maps of half the size at half the resolution, the whole
+    // image through the one run as well.
+    CHandNetwork network;
+    network.Sink(
+        network.Conv(network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()), 1, 1, {-0.5F}, {0.5F}, 2));
+    CImageToImageClassifier classifier(L"Half", {}, targets({L"1", L"~1"}));
+    EXPECT_FALSE(classifier.IsValid());
+    classifier.SetCnnWrapper(network.Wrapper);
+    EXPECT_TRUE(classifier.IsValid());
+    // 16 x 17 is one pixel more than four tiles.
+    const CPixels picture = CPixels::Make(16, 17, [](int x, int y) { return (x + y) % 3 == 0; });
+    const CArray<CPtr<Image::IImage>> tiled = classify(classifier, picture.ToImage(), nullptr, false);
+    ASSERT_EQ(tiled.Size(), 1);
+    EXPECT_EQ(tiled.First()->GetInfo(), (Image::CImageInfo{8, 9, 150, 150}));
+    const CPixels sixteen = picture.Cut({0, 0, 16, 16});
+    const CArray<CPtr<Image::IImage>> whole = classify(classifier, sixteen.ToImage(), nullptr, false);
+    EXPECT_EQ(whole.First()->GetInfo(), (Image::CImageInfo{8, 8, 150, 150}));
+    EXPECT_EQ(
+        CPixels::Of(whole.First()), CPixels::Make(8, 8, [&](int x, int y) { return sixteen.At(2 * x, 2 * y) * 255; }));
+    EXPECT_INTERNAL_ERROR(classify(classifier, picture.ToImage(), picture.ToImage(), false));
+    CArray<CPtr<Image::IImage>> full{picture.ToImage()};
+    EXPECT_INTERNAL_ERROR(classifier.Classify(picture.ToImage(), {}, full, nullptr));
+}
+
+TEST(ImageToImage, StoresItsNetworkAndRefusesAnInvalidRecord)
+{
+    const std::unique_ptr<CImageToImageClassifier> classifier = inkClassifier();
+    const std::string bytes = ToBytes(*classifier);
+    CImageToImageClassifier loaded;
+    LoadBytes(bytes, [&](CArchive& archive) { loaded.Serialize(archive); });
+    EXPECT_EQ(loaded.GetName(), L"Ink");
+    EXPECT_EQ(CPixels::Of(classify(loaded, page().ToImage(), nullptr, true).First()), inkMap(page()));
+
+    const CImageToImageClassifier empty(L"Empty", {}, targets({L"1"}));
+    const std::string invalid = ToBytes(empty);
+    CImageToImageClassifier refused;
+    EXPECT_ERROR(BadArchive, LoadBytes(invalid, [&](CArchive& archive) { refused.Serialize(archive); }));
+}
+
+TEST(ObjectsOnMap, KeepsPartsThatReachTheSize)
+{
+    const CPixels map = CPixels::Make(30, 10, [](int x, int y) { return x < 10 && y < 3 ? 200 : y == 8 ? 128 : 0; });
+    CArray<CPtr<Image::IRegion>> regions;
+    LocateObjectsOnMap(map.ToImage(TFormat::Gray), {0.5, 10, false}, regions);
+    ASSERT_EQ(regions.Size(), 1);
+    EXPECT_EQ(regions.First()->GetBoundingRect(), (CRect{0, 0, 10, 3}));
+    LocateObjectsOnMap(map.ToImage(TFormat::Gray), {0.5, 11, false}, regions);
+    EXPECT_TRUE(regions.IsEmpty());
+    LocateObjectsOnMap(map.ToImage(TFormat::Gray), {0.49, 0, false}, regions);
+    EXPECT_EQ(regions.Size(), 2);
+}
+
+} // namespace
+
+} // namespace Testing

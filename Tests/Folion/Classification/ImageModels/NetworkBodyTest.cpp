@@ -1,0 +1,152 @@
+#include "Dnn/LtxCNNBasedImageClassifierBody.h"
+#include "HandNetworks.h"
+#include "ModelSupport.h"
+#include "TestSupport.h"
+
+#include <Folion/ImageModels/MultiTaskImageClassifier.h>
+#include <Folion/Module/ClassifiersManager.h>
+
+namespace Testing {
+
+using namespace Folion;
+
+namespace {
+
+using CSamples = CPointerArray<CArray<CPtr<const Image::IImage>>>;
+
+CSamples samplesOf(const std::vector<CPixels>& pictures)
+{
+    CSamples samples;
+    for (const CPixels& picture : pictures) {
+        samples.Add(
+            std::make_unique<CArray<CPtr<const Image::IImage>>>(CArray<CPtr<const Image::IImage>>{picture.ToImage()}));
+    }
+    return samples;
+}
+
+// Over 2 x 2 pictures in batches of 4: "SinkInk" gives the share of black pixels, "SinkSide" the share of black in
+// the left and in the right column.
+CPtr<CLattixCNNBasedRleImageClassifierBody> twoTasksBody()
+{
+    CHandNetwork network;
+    const std::string source = network.Source("in", 4, 2, 2, 1, CHandNetwork::WhitePositive());
+    network.Sink(network.FullyConnected(source, {-0.125F, -0.125F, -0.125F, -0.125F}, {0.5F}), "SinkInk");
+    network.Sink(
+        network.FullyConnected(source, {-0.25F, 0, -0.25F, 0, 0, -0.25F, 0, -0.25F}, {0.5F, 0.5F}), "SinkSide");
+    CPtr<CLattixCNNBasedRleImageClassifierBody> body = New<CLattixCNNBasedRleImageClassifierBody>();
+    EXPECT_FALSE(body->IsValid());
+    body->SetCnnWrapper(network.Wrapper);
+    return body;
+}
+
+CClassificationTargets twoTargets(const wchar_t* first, const wchar_t* second)
+{
+    CClassificationTargets targets;
+    targets.Add(CClassificationTarget(first));
+    targets.Add(CClassificationTarget(second));
+    return targets;
+}
+
+std::vector<double> valuesOf(const CFloatVector& vector)
+{
+    return {vector.begin(), vector.end()};
+}
+
+const CPixels leftBar = CPixels::Draw({"#.", "#."});
+const CPixels blank = CPixels::Draw({"..", ".."});
+const CPixels fullRight = CPixels::Draw({".#", "##"});
+
+TEST(NetworkBody, ReadsEachSinkOfOneRun)
+{
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> body = twoTasksBody();
+    EXPECT_EQ(body->GetBatchSize(), 4);
+    CArray<CArray<CFloatVector>> results;
+    body->ReadFromMultipleSinks(samplesOf({leftBar, fullRight}), {L"SinkSide", L"SinkInk"}, results);
+    ASSERT_EQ(results.Size(), 2);
+    ASSERT_EQ(results[0].Size(), 2);
+    EXPECT_EQ(valuesOf(results[0][0]), (std::vector<double>{1, 0}));
+    EXPECT_EQ(valuesOf(results[0][1]), (std::vector<double>{0.5, 1}));
+    // One value p is the pair (1 - p, p).
+    EXPECT_EQ(valuesOf(results[1][1]), (std::vector<double>{0.25, 0.75}));
+
+    EXPECT_INTERNAL_ERROR(body->ReadFromMultipleSinks(samplesOf({leftBar}), {L"SinkInk"}, results));
+    EXPECT_INTERNAL_ERROR(body->ReadFromMultipleSinks(samplesOf({leftBar}), {L"SinkInk", L"in"}, results));
+    EXPECT_INTERNAL_ERROR(body->ReadFromMultipleSinks(
+        samplesOf({blank, blank, blank, blank, blank}), {L"SinkInk", L"SinkSide"}, results));
+    CArray<CFloatVector> probabilities;
+    EXPECT_INTERNAL_ERROR(body->EstimateProbabilities(samplesOf({leftBar}), probabilities));
+}
+
+TEST(MultiTaskClassifier, AnswersTwoTasksFromOneRunThroughTheManager)
+{
+    const CPatternsFolder patterns;
+    {
+        CClassifiersCollection collection;
+        collection.Add(new CMultiTaskImageClassifier(L"Tasks", {L"Base"}, {L"Ink", L"Side"},
+            {twoTargets(L"White", L"Black"), twoTargets(L"Left", L"Right")}, nullptr, twoTasksBody()));
+        collection.SaveToFile(patterns / L"Tasks.clc");
+    }
+    const CMultiTaskImageClassifier& classifier =
+        *CClassifiersManager::GetObjectW()->GetMultiTaskImageClassifier(L"Tasks", L"TASKS");
+    EXPECT_EQ(classifier.GetBasesNames(), CArray<CUnicodeString>{L"Base"});
+    const auto result = classifier.EstimateBatchProbabilities({CPtr<const Image::IImage>(leftBar.ToImage()),
+        CPtr<const Image::IImage>(fullRight.ToImage()), CPtr<const Image::IImage>(blank.ToImage())});
+    CArray<CClassificationTarget> classes;
+    result.ClassifyBatch(L"Side", classes);
+    // A blank picture ties, and the first target wins.
+    EXPECT_EQ(classes,
+        (CArray<CClassificationTarget>{
+            CClassificationTarget(L"Left"), CClassificationTarget(L"Right"), CClassificationTarget(L"Left")}));
+    CArray<double> black;
+    result.GetBatchProbabilities(L"Ink", CClassificationTarget(L"Black"), black);
+    EXPECT_EQ(black, (CArray<double>{0.5, 0.75, 0}));
+    EXPECT_EQ(result.Classify(L"Ink"), CClassificationTarget(L"White"));
+    EXPECT_INTERNAL_ERROR(result.Classify(L"ink"));
+    EXPECT_INTERNAL_ERROR(result.GetProbability(L"Ink", CClassificationTarget(L"Left")));
+    CClassifiersManager::ReleaseObject();
+}
+
+TEST(MultiTaskClassifier, RefusesTasksOfOneTarget)
+{
+    CClassificationTargets one;
+    one.Add(CClassificationTarget(L"Only"));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 189",
+        CMultiTaskImageClassifier(L"T", {}, {L"A"}, {one}, nullptr, twoTasksBody()));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 182",
+        CMultiTaskImageClassifier(L"T", {}, {L"A", L"B"}, {one}, nullptr, twoTasksBody()));
+}
+
+// A network that paints RLE records answers as its twin that reads pixels.
+TEST(NetworkBody, RleRecordsEqualPixels)
+{
+    const std::vector<float> weights{0.5F, -1, 2, 0.25F, 1, -0.5F, 3, 1.5F};
+    CHandNetwork pixels;
+    pixels.Sink(pixels.FullyConnected(pixels.Source("in", 2, 2, 4, 1, CHandNetwork::WhitePositive()), weights, {0.1F}));
+    CHandNetwork records;
+    auto paint = New<Lattix::CRleInputLayer>(Lattix::GetDefaultCpuMathEngine());
+    paint->SetStrokeValue(-1);
+    paint->SetNonStrokeValue(1);
+    records.Sink(records.FullyConnected(
+        records.Then(paint, records.Source("in", 2, 2, 4, 1, New<CRleSourceBlobFiller>())), weights, {0.1F}));
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> pixelBody = New<CLattixCNNBasedRleImageClassifierBody>();
+    pixelBody->SetCnnWrapper(pixels.Wrapper);
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> recordBody = New<CLattixCNNBasedRleImageClassifierBody>();
+    recordBody->SetCnnWrapper(records.Wrapper);
+
+    const CArray<CRleImageWithPadding> images{CRleImageWithPadding(CPixels::Draw({"#.", ".#"}).ToRle(), 1, 0, 1, 0)};
+    CArray<CFloatVector> fromPixels;
+    CArray<CFloatVector> fromRecords;
+    pixelBody->EstimateProbabilities(images, fromPixels);
+    recordBody->EstimateProbabilities(images, fromRecords);
+    ASSERT_EQ(fromPixels.Size(), 1);
+    // White +1 everywhere but at (1, 0) and (2, 1), where black is -1.
+    const double sum = 0.5 + 1 + 2 + 0.25 + 1 - 0.5 - 3 + 1.5 + 0.1;
+    ASSERT_EQ(fromPixels.First().Size(), 2);
+    EXPECT_NEAR(fromPixels.First()[1], sum, 1e-6);
+    EXPECT_NEAR(fromPixels.First()[0], 1 - sum, 1e-6);
+    EXPECT_EQ(valuesOf(fromRecords.First()), valuesOf(fromPixels.First()));
+}
+
+} // namespace
+
+} // namespace Testing
