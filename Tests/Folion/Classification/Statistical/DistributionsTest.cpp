@@ -258,6 +258,10 @@ TEST(ProductOfDistributions, HandsEachFactorItsCoordinates)
     EXPECT_ERROR(BadArchive, DistributionFromBytes(CBytes(header).Int(-1)));
     EXPECT_ERROR(BadArchive, DistributionFromBytes(CBytes(header).Int(1).NewClass("Folion.BinaryLogisticRegression")));
     EXPECT_INTERNAL_ERROR(LogProbability(*DistributionFromBytes(CBytes(header).Int(1).Small(0)), {}));
+
+    const std::string huge = renamed(uniformXml("2147483647", "1"), "Factor");
+    const auto vast = DistributionFromXml("<D ExternalName=\"Folion.ProductOfDistributions\">" + huge + huge + "</D>");
+    EXPECT_INTERNAL_ERROR(vast->GetDimension());
 }
 
 TEST(UniformDistribution, IsTheSameEverywhereOnceValid)
