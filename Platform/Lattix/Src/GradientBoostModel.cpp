@@ -1,7 +1,6 @@
 #include <Lattix/GradientBoostModel.h>
 
 #include <optional>
-#include <ranges>
 #include <vector>
 
 namespace Lattix {
@@ -129,7 +128,11 @@ void CGradientBoostModel::ReorderForPrediction()
             }
         }
         // A tree in order stays untouched, so that a model that others read may be asked again.
-        if (std::ranges::equal(order, std::views::iota(0, tree.Size()))) {
+        bool inOrder = true;
+        for (std::size_t index = 0; index < order.size() && inOrder; ++index) {
+            inOrder = order[index] == static_cast<int>(index);
+        }
+        if (inOrder) {
             continue;
         }
         std::vector<int> newIndex(order.size());

@@ -1,3 +1,4 @@
+#include <Folion/ImageModels/CnnWrapperAccess.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 
 #include <ModelXml.h>
@@ -89,6 +90,14 @@ const IImageClassifierBody& CImageClassifier::requireBody() const
 int CImageClassifier::GetBatchSize() const
 {
     return requireBody().GetBatchSize();
+}
+
+CSize CImageClassifier::GetInputImageSize() const
+{
+    const auto* network = CheckCast<const IFNCnnWrapperAccess>(&requireBody());
+    const CArray<CPtr<Lattix::CDnnBlob>> sources = network->GetCnnWrapper().GetSourceBlobs();
+    Require(sources.Size() == 1, "the network of the image classifier {} has {} sources", name, sources.Size());
+    return {sources[0]->GetDesc().Width(), sources[0]->GetDesc().Height()};
 }
 
 bool CImageClassifier::IsAnyTargetAssociatedWith(const CUnicodeString& id) const

@@ -1,4 +1,6 @@
+#include "Dnn/LtxCNNBasedImageClassifierBody.h"
 #include "FakeModels.h"
+#include "HandNetworks.h"
 #include "ModelSupport.h"
 
 #include <Folion/ImageModels/ImageClassifier.h>
@@ -56,6 +58,24 @@ TEST_F(ImageClassifier, NeedsTwoTargetsAndAValidBody)
     EXPECT_TRUE(classifier.IsAnyTargetAssociatedWith(L"a"));
     EXPECT_INTERNAL_ERROR(classifier.GetTargetAssociatedWith(L"c"));
     EXPECT_INTERNAL_ERROR(CImageClassifier().GetBatchSize());
+}
+
+TEST_F(ImageClassifier, TakesItsInputSizeFromTheOneSourceOfItsNetwork)
+{
+    const auto bodyOf = [](int sources) {
+        CHandNetwork network;
+        std::string last;
+        for (int source = 0; source < sources; ++source) {
+            last = network.Source(source == 0 ? "first" : "second", 2, 3, 5, 1, CHandNetwork::WhitePositive());
+        }
+        network.Sink(network.FullyConnected(last, std::vector<float>(30, 0.f), {0, 0}));
+        auto body = New<CLattixCNNBasedRleImageClassifierBody>();
+        body->SetCnnWrapper(network.Wrapper);
+        return body;
+    };
+    EXPECT_EQ(CImageClassifier(L"Net", {}, twoTargets, nullptr, bodyOf(1)).GetInputImageSize(), (CSize{5, 3}));
+    EXPECT_INTERNAL_ERROR(CImageClassifier(L"Net", {}, twoTargets, nullptr, bodyOf(2)).GetInputImageSize());
+    EXPECT_ERROR("InternalError Errors 154", make({{1, 0}}).GetInputImageSize());
 }
 
 TEST_F(ImageClassifier, RleImagesGetMarginsOnlyFromAPreprocessorOfTheRleKind)

@@ -44,6 +44,9 @@ public:
     IImageClassifierBody* GetBodyRW() { return body; }
     void SetBody(IImageClassifierBody* newBody);
     int GetBatchSize() const;
+    // The width and height of the one source of the body's network; a body without a network of the engine, or one
+    // of another number of sources, is an internal error.
+    CSize GetInputImageSize() const;
 
     bool IsAnyTargetAssociatedWith(const CUnicodeString& id) const;
     // A target that no target accepts is an internal error.
