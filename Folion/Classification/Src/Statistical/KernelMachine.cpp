@@ -47,6 +47,7 @@ void CKernelMachine::prepare()
             narrowed.SetAt(column, static_cast<float>(vectors[row][column]));
         }
     }
+    object = Lattix::CFloatVector(vectors.ColsCount());
     prepareRadialRows();
 }
 
@@ -69,28 +70,20 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
     const std::span<const double> values = ValuesAs<double>(*features.GetFeaturesValues());
     Require(
         std::ssize(values) == vectors.ColsCount(), "{} values meet vectors of {}", values.size(), vectors.ColsCount());
-    // Up to this many features need no allocation.
-    constexpr std::size_t inlineSize = 256;
-    float inlineObject[inlineSize];
-    std::vector<float> heapObject(values.size() > inlineSize ? values.size() : 0);
-    const std::span<float> object =
-        heapObject.empty() ? std::span(inlineObject, values.size()) : std::span<float>(heapObject);
-    std::ranges::transform(values, object.begin(), [](double value) { return static_cast<float>(value); });
+    for (int index = 0; index < object.Size(); ++index) {
+        object.SetAt(index, static_cast<float>(values[index]));
+    }
     if (radialRows.RowsCount() == 0) {
-        return calcPlainKernelSum(object);
+        return calcPlainKernelSum();
     }
     double sum = 0;
-    radialRows.ForEachDistance(
-        object, [&](int row, double distance) { sum += std::exp(-radialGamma * distance) * weights[row]; });
+    radialRows.ForEachDistance(std::span(object.begin(), object.end()),
+        [&](int row, double distance) { sum += std::exp(-radialGamma * distance) * weights[row]; });
     return sum;
 }
 
-double CKernelMachine::calcPlainKernelSum(std::span<const float> values) const
+double CKernelMachine::calcPlainKernelSum() const
 {
-    Lattix::CFloatVector object(static_cast<int>(values.size()));
-    for (int index = 0; index < object.Size(); ++index) {
-        object.SetAt(index, values[index]);
-    }
     double sum = 0;
     for (int row = 0; row < narrowedRows.Size(); ++row) {
         sum += kernel->Calculate(object, narrowedRows[row]) * weights[row];
