@@ -63,4 +63,20 @@ private:
 
 using CMatrix3 = CMatrixNd<3, float>;
 
+// A k x k matrix of `count` channels whose channel c holds the square matrix matrixOf(c), k x k doubles in row-major
+// order, narrowed to float. The padding lanes stay 0.
+template<class MatrixOf>
+CMatrix3 StackedKernels(int k, int count, bool padChannels, MatrixOf matrixOf)
+{
+    CMatrix3 result(k, k, count, padChannels);
+    float* values = result.GetPtrRW();
+    for (int channel = 0; channel < count; ++channel) {
+        const double* matrix = matrixOf(channel).GetPtr();
+        for (int cell = 0; cell < k * k; ++cell) {
+            values[cell * result.Stride() + channel] = static_cast<float>(matrix[cell]);
+        }
+    }
+    return result;
+}
+
 } // namespace Folion
