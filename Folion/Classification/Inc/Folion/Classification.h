@@ -13,9 +13,13 @@
 #include <Folion/ImageModels/ImageSourceBlobFiller.h>
 #include <Folion/ImageModels/ImageToImageClassifier.h>
 #include <Folion/ImageModels/MultiTaskImageClassifier.h>
+#include <Folion/ImageModels/ObjectsOnImageLocator.h>
 #include <Folion/ImageModels/ObjectsOnMap.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
+#include <Folion/ImageModels/SegLinksNetModel.h>
+#include <Folion/Module/ClassifiersCreator.h>
 #include <Folion/Module/ClassifiersManager.h>
+#include <Folion/Module/TableNetFeaturesExtractor.h>
 #include <Folion/Statistical/ClusterBasedClassifier.h>
 #include <Folion/Statistical/ClusterBasedClassifierParts.h>
 #include <Folion/Statistical/KernelFunction.h>

@@ -11,7 +11,9 @@ void CClassifiersCollection::forEachKind(Visitor visit)
     visit(&CClassifiersCollection::imageClassifiers);
     visit(&CClassifiersCollection::multiTaskClassifiers);
     visit(&CClassifiersCollection::imageToImageClassifiers);
+    visit(&CClassifiersCollection::locators);
     visit(&CClassifiersCollection::regressors);
+    visit(&CClassifiersCollection::segLinksModels);
 }
 
 // One stored model of any kind. It is valid only until its array changes.
@@ -93,6 +95,26 @@ const CImageToImageClassifier* CClassifiersCollection::GetImageToImageClassifier
 void CClassifiersCollection::Add(CImageToImageClassifier* model)
 {
     AddModel(imageToImageClassifiers, model);
+}
+
+const CObjectsOnImageLocator* CClassifiersCollection::GetObjectsOnImageLocator(const CUnicodeString& name) const
+{
+    return GetModel(locators, name);
+}
+
+void CClassifiersCollection::Add(CObjectsOnImageLocator* model)
+{
+    AddModel(locators, model);
+}
+
+const CSegLinksNetModel* CClassifiersCollection::GetSegLinksNetModel(const CUnicodeString& name) const
+{
+    return GetModel(segLinksModels, name);
+}
+
+void CClassifiersCollection::Add(CSegLinksNetModel* model)
+{
+    AddModel(segLinksModels, model);
 }
 
 const IRegressor* CClassifiersCollection::GetRegressor(const CUnicodeString& name) const
@@ -190,11 +212,17 @@ void CClassifiersCollection::ExtractAllClassifiersNames(CArray<CUnicodeString>& 
 
 const IFNCnnWrapperAccess* CClassifiersCollection::FindCnnWrapper(const CUnicodeString& name) const
 {
+    if (const int index = FindModel(locators, name); index != NotFound) {
+        return locators[index];
+    }
     if (const int index = FindModel(imageClassifiers, name); index != NotFound) {
         return dynamic_cast<const IFNCnnWrapperAccess*>(imageClassifiers[index]->GetBody());
     }
     if (const int index = FindModel(imageToImageClassifiers, name); index != NotFound) {
         return imageToImageClassifiers[index];
+    }
+    if (const int index = FindModel(segLinksModels, name); index != NotFound) {
+        return segLinksModels[index];
     }
     return nullptr;
 }
@@ -203,9 +231,11 @@ const IFNCnnWrapperAccess* CClassifiersCollection::FindCnnWrapper(const CUnicode
 bool CClassifiersCollection::IsValid() const
 {
     CArray<CUnicodeString> names;
-    forEachKind([&](auto kind) {
-        for (const auto& model : this->*kind) {
-            names.Add(NameOf(*model));
+    forEachKind([&]<class Array>(Array CClassifiersCollection::*kind) {
+        if constexpr (!std::is_same_v<Array, CPointerArray<CSegLinksNetModel>>) {
+            for (const auto& model : this->*kind) {
+                names.Add(NameOf(*model));
+            }
         }
     });
     std::sort(names.begin(), names.end());

@@ -87,6 +87,18 @@ const CImageToImageClassifier* CClassifiersManager::GetImageToImageClassifier(
     return loadClassifiersCollection(collection)->GetImageToImageClassifier(name);
 }
 
+const CObjectsOnImageLocator* CClassifiersManager::GetObjectsOnImageLocator(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetObjectsOnImageLocator(name);
+}
+
+const CSegLinksNetModel* CClassifiersManager::GetSegLinksNetModel(
+    const CUnicodeString& collection, const CUnicodeString& name) const
+{
+    return loadClassifiersCollection(collection)->GetSegLinksNetModel(name);
+}
+
 const IRegressor* CClassifiersManager::GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const
 {
     return loadClassifiersCollection(collection)->GetRegressor(name);

@@ -14,15 +14,6 @@ void skipOldIntegers(CArchive& archive)
     archive.Read<CPointerArray<int>>();
 }
 
-// The record of a kind of model that this build does not have: an empty array.
-void serializeAbsentKind(CArchive& archive, int integersCount = 2)
-{
-    for (int zero = 0; integersCount > 0; --integersCount) {
-        archive.Serialize(zero);
-        archive.Check(zero == 0, "the collection holds a kind of model that this build does not have");
-    }
-}
-
 // The image classifiers of versions 3 and 4, in the old record, go to the end of the array.
 void readOldImageClassifiers(CArchive& archive, CPointerArray<CImageClassifier>& imageClassifiers)
 {
@@ -70,7 +61,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         archive.SerializeRequired(regressors);
     }
     if (version >= 8) {
-        serializeAbsentKind(archive); // locators
+        archive.Serialize(locators);
     }
     if (version >= 9) {
         archive.Serialize(multiTaskClassifiers);
@@ -79,7 +70,7 @@ void CClassifiersCollection::Serialize(CArchive& archive)
         skipOldIntegers(archive);
     }
     if (version >= 11) {
-        serializeAbsentKind(archive); // text-segment models
+        archive.Serialize(segLinksModels);
     }
 }
 

@@ -219,6 +219,18 @@ protected:
     void RunOnce() override;
 };
 
+// Each object as the channels of a single pixel, its values in their order: height, width and depth become 1.
+class BSL_EXPORT CFlattenLayer : public CBaseLayer {
+public:
+    explicit CFlattenLayer(IMathEngine& engine);
+
+    void Serialize(Bsl::CArchive& archive) override;
+
+protected:
+    void Reshape() override;
+    void RunOnce() override;
+};
+
 // A layer of inputs of one size whose output is shaped like input 0.
 class BSL_EXPORT CEltwiseBaseLayer : public CBaseLayer {
 public:

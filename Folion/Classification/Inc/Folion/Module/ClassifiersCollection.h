@@ -5,6 +5,8 @@
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/ImageToImageClassifier.h>
 #include <Folion/ImageModels/MultiTaskImageClassifier.h>
+#include <Folion/ImageModels/ObjectsOnImageLocator.h>
+#include <Folion/ImageModels/SegLinksNetModel.h>
 #include <Folion/Statistical/Regressor.h>
 
 namespace Folion {
@@ -55,10 +57,20 @@ public:
     const CPointerArray<CImageToImageClassifier>& GetImageToImageClassifiers() const { return imageToImageClassifiers; }
     CPointerArray<CImageToImageClassifier>& GetImageToImageClassifiersRW() { return imageToImageClassifiers; }
 
+    const CObjectsOnImageLocator* GetObjectsOnImageLocator(const CUnicodeString& name) const;
+    void Add(CObjectsOnImageLocator* model);
+    const CPointerArray<CObjectsOnImageLocator>& GetObjectsLocators() const { return locators; }
+    CPointerArray<CObjectsOnImageLocator>& GetObjectsLocatorsRW() { return locators; }
+
     const IRegressor* GetRegressor(const CUnicodeString& name) const;
     void Add(IRegressor* model);
     const CArray<CPtr<IRegressor>>& GetRegressors() const { return regressors; }
     CArray<CPtr<IRegressor>>& GetRegressorsRW() { return regressors; }
+
+    const CSegLinksNetModel* GetSegLinksNetModel(const CUnicodeString& name) const;
+    void Add(CSegLinksNetModel* model);
+    const CPointerArray<CSegLinksNetModel>& GetSegLinksNetModels() const { return segLinksModels; }
+    CPointerArray<CSegLinksNetModel>& GetSegLinksNetModelsRW() { return segLinksModels; }
 
     // These act on the first model of the name, searching the kinds in the order above, and give false when there is
     // none.
@@ -103,7 +115,9 @@ private:
     CPointerArray<CImageClassifier> imageClassifiers;
     CPointerArray<CMultiTaskImageClassifier> multiTaskClassifiers;
     CPointerArray<CImageToImageClassifier> imageToImageClassifiers;
+    CPointerArray<CObjectsOnImageLocator> locators;
     CArray<CPtr<IRegressor>> regressors;
+    CPointerArray<CSegLinksNetModel> segLinksModels;
 
     template<class Visitor>
     static void forEachKind(Visitor visit);

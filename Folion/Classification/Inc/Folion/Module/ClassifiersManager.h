@@ -38,7 +38,10 @@ public:
         const CUnicodeString& collection, const CUnicodeString& name) const;
     const CImageToImageClassifier* GetImageToImageClassifier(
         const CUnicodeString& collection, const CUnicodeString& name) const;
+    const CObjectsOnImageLocator* GetObjectsOnImageLocator(
+        const CUnicodeString& collection, const CUnicodeString& name) const;
     const IRegressor* GetRegressor(const CUnicodeString& collection, const CUnicodeString& name) const;
+    const CSegLinksNetModel* GetSegLinksNetModel(const CUnicodeString& collection, const CUnicodeString& name) const;
     // The network of the file of exactly that name in "Folion.Patterns", read and optimized at the first request, on
     // the engine of the engine owner. A missing or damaged file raises its error and is tried again next time.
     DnnTools::CDnnWrapper* GetDnnWrapper(const CUnicodeString& name) const;

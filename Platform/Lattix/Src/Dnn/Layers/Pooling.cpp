@@ -13,6 +13,7 @@ namespace {
 const auto maxRegistration = RegisterLayer<CMaxPoolingLayer>("Lattix.MaxPooling");
 const auto meanRegistration = RegisterLayer<CMeanPoolingLayer>("Lattix.MeanPooling");
 const auto globalMeanRegistration = RegisterLayer<CGlobalMeanPoolingLayer>("Lattix.GlobalMeanPooling");
+const auto flattenRegistration = RegisterLayer<CFlattenLayer>("Lattix.Flatten");
 
 // Calls combine(output index, input index) for every input value under every output value's window, after
 // start(output index) for each output value.
@@ -159,6 +160,31 @@ void CGlobalMeanPoolingLayer::RunOnce()
 }
 
 void CGlobalMeanPoolingLayer::Serialize(CArchive& archive)
+{
+    archive.SerializeVersion(0);
+    CBaseLayer::Serialize(archive);
+}
+
+CFlattenLayer::CFlattenLayer(IMathEngine& engine) : CBaseLayer(engine, "Flatten", false) {}
+
+void CFlattenLayer::Reshape()
+{
+    CheckSingleInput();
+    CBlobDesc output = inputDescs[0];
+    output.SetDimSize(BD_Height, 1);
+    output.SetDimSize(BD_Width, 1);
+    output.SetDimSize(BD_Depth, 1);
+    output.SetDimSize(BD_Channels, inputDescs[0].ObjectSize());
+    outputDescs.Add(output);
+}
+
+void CFlattenLayer::RunOnce()
+{
+    const float* from = Values(*inputBlobs[0]);
+    std::copy_n(from, inputBlobs[0]->GetDataSize(), Values(*outputBlobs[0]));
+}
+
+void CFlattenLayer::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(0);
     CBaseLayer::Serialize(archive);

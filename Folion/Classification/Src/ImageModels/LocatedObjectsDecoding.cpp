@@ -1,0 +1,86 @@
+#include "Dnn/NetworkTools.h"
+#include "ObjectsOnImageLocatorParts.h"
+
+namespace Folion {
+
+double CalcIOU(const CRect& first, const CRect& second)
+{
+    if (first.IsEmpty() || second.IsEmpty()) {
+        return 0;
+    }
+    const std::int64_t intersection = first.IntersectRect(second).Area();
+    const std::int64_t united = first.Area() + second.Area() - intersection;
+    Require(united >= intersection, "the union {} is below the intersection {}", united, intersection);
+    return static_cast<double>(intersection) / static_cast<double>(united);
+}
+
+// Each box of the output holds its centre and size in tile units, the objectness and one score per class.
+void CObjectsOnImageLocator::getResultsFromTile(
+    const CTileInfo& tile, const Lattix::CDnnBlob& output, CArray<CLocatedObject>& objects) const
+{
+    Require(output.GetObjectCount() == 1, "a tile gives {} objects", output.GetObjectCount());
+    const int anchors = requireBody().AnchorsCount;
+    Require(anchors > 0, "the locator {} has no anchors", name);
+    const int total = output.GetDataSize();
+    const int perBox = total / output.DimSize(Lattix::BD_Width) / output.DimSize(Lattix::BD_Height) / anchors;
+    Require(perBox - 5 == targets.Size(), "boxes of {} values come for {} targets", perBox, targets.Size());
+    const std::vector<float> values = NetworkTools::ReadBlob(output);
+    const double width = tile.TileImage->GetInfo().Width;
+    const double height = tile.TileImage->GetInfo().Height;
+    Require(perBox >= 1 && total % perBox == 0, "boxes of {} values do not divide {}", perBox, total);
+    for (const float* box = values.data(); box != values.data() + total; box += perBox) {
+        const double objectness = box[4];
+        if (!(objectness > minThreshold)) {
+            continue;
+        }
+        int best = NotFound;
+        float bestScore = 0;
+        for (int index = 0; index < perBox - 5; ++index) {
+            if (box[5 + index] > bestScore) {
+                best = index;
+                bestScore = box[5 + index];
+            }
+        }
+        // A box that no class claims would have the quality 0.
+        if (best == NotFound) {
+            continue;
+        }
+        const double x = box[0];
+        const double y = box[1];
+        const double w = box[2];
+        const double h = box[3];
+        const CRect rect{NetworkTools::RoundToInt(width * (x - w / 2) + tile.Offset.X),
+            NetworkTools::RoundToInt(height * (y - h / 2) + tile.Offset.Y),
+            NetworkTools::RoundToInt(width * (x + w / 2) + tile.Offset.X),
+            NetworkTools::RoundToInt(height * (y + h / 2) + tile.Offset.Y)};
+        const float quality = bestScore * static_cast<float>(objectness);
+        objects.Add({rect, targets[best], NetworkTools::ToQuality(quality)});
+    }
+}
+
+// Classes are not compared: a better object suppresses every object that overlaps it enough.
+void CObjectsOnImageLocator::applyNonMaxSuppression(CArray<CLocatedObject>& objects) const
+{
+    std::sort(objects.begin(), objects.end(),
+        [](const CLocatedObject& a, const CLocatedObject& b) { return a.Quality > b.Quality; });
+    for (int i = 0; i < objects.Size(); ++i) {
+        if (objects[i].Quality <= CQuality::WorstQuality) {
+            continue;
+        }
+        for (int j = i + 1; j < objects.Size(); ++j) {
+            if (objects[j].Quality <= objects[i].Quality
+                && CalcIOU(objects[i].Rect, objects[j].Rect) > nonMaxIOUThreshold) {
+                objects[j].Quality = CQuality::WorstQuality;
+            }
+        }
+    }
+    CArray<CLocatedObject> kept;
+    for (CLocatedObject& object : objects) {
+        if (object.Quality > CQuality::WorstQuality) {
+            kept.Add(std::move(object));
+        }
+    }
+    objects = std::move(kept);
+}
+
+} // namespace Folion

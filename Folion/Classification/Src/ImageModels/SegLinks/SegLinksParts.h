@@ -1,0 +1,20 @@
+#pragma once
+
+#include <Folion/Core/MathEngineOwner.h>
+#include <Folion/ImageModels/SegLinksNetModel.h>
+
+namespace Folion {
+
+// The network that copies of a model share, with what it takes to run it.
+struct CSegLinksNetModel::CNetWithParams : CFastObject {
+    Lattix::CDnnWrapper Network{CMathEngineOwner::GetMathEngine()};
+    int WorkResolution = 200;
+    int ScalesCount = 5;
+    // The cell side of each scale, finest first.
+    CArray<int> ScaleSizes;
+
+    // A resolution of 100 to 300, at least one scale, and a positive size for each.
+    bool HasSoundParams() const;
+};
+
+} // namespace Folion

@@ -1,0 +1,145 @@
+#include "HandNetworks.h"
+#include "ModelSupport.h"
+#include "TestSupport.h"
+
+#include <Folion/ImageModels/ObjectsOnImageLocator.h>
+#include <Folion/Module/ClassifiersManager.h>
+#include <Lattix/DnnLayers.h>
+
+namespace Testing {
+
+using namespace Folion;
+
+namespace {
+
+CClassificationTargets markTarget()
+{
+    CClassificationTargets targets;
+    targets.Add(CClassificationTarget(L"Mark"));
+    return targets;
+}
+
+// Over tiles of 16 x 16 in cells of 8: a black cell is a box of exactly that cell, with the quality
+// sigmoid(10) x sigmoid(32); a white cell has no object.
+Lattix::CDnnWrapper* detector(CHandNetwork& network)
+{
+    const std::string source = network.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>());
+    std::vector<float> filter(6 * 64, 0.F);
+    std::fill_n(filter.begin() + 4 * 64, 64, -1.F);
+    auto conv = New<Lattix::CConvLayer>(Lattix::GetDefaultCpuMathEngine());
+    conv->SetFilterCount(6);
+    conv->SetFilterHeight(8);
+    conv->SetFilterWidth(8);
+    conv->SetStrideHeight(8);
+    conv->SetStrideWidth(8);
+    conv->SetFilterData(CArray<float>(filter.begin(), filter.end()));
+    conv->SetFreeTermData({0, 0, 0, 0, 32, 10});
+    auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
+    region->SetAnchors({1, 1});
+    network.Sink(network.Then(region, network.Then(conv, source)));
+    return &network.Wrapper;
+}
+
+// Brings pages to 100 dpi exactly.
+CPtr<const IImagePreprocessor> halving()
+{
+    CPtr<IImagePreprocessor> preprocessor =
+        CreateObject<IImagePreprocessor>(L"Folion.AdjustResolutionImagePreprocessor");
+    LoadBytes(CBytes().Small(1).Int(100).Int(0).Get(), [&](CArchive& archive) { preprocessor->Serialize(archive); });
+    return preprocessor;
+}
+
+const CRect planted[] = {{0, 0, 16, 16}, {48, 16, 64, 32}, {80, 48, 96, 64}};
+
+// 96 x 64 at 200 dpi: 48 x 32 at 100 dpi, 3 x 2 tiles.
+CPixels page()
+{
+    return CPixels::Make(96, 64, [](int x, int y) {
+        return std::ranges::any_of(planted,
+            [&](const CRect& rect) { return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom; });
+    });
+}
+
+std::vector<CRect> rectsOf(const CArray<CLocatedObject>& objects)
+{
+    std::vector<CRect> rects;
+    for (const CLocatedObject& object : objects) {
+        rects.push_back(object.Rect);
+    }
+    std::ranges::sort(rects, [](const CRect& a, const CRect& b) { return a.Left < b.Left; });
+    return rects;
+}
+
+TEST(ObjectsLocator, FindsMarksInThePagesCoordinates)
+{
+    const CPatternsFolder patterns;
+    {
+        CHandNetwork network;
+        auto locator = std::make_unique<CObjectsOnImageLocator>(L"Marks", CArray<CUnicodeString>{}, halving());
+        EXPECT_INTERNAL_ERROR(locator->SetCnnWrapper(*detector(network)));
+        locator->SetTargets(markTarget());
+        CHandNetwork again;
+        locator->SetCnnWrapper(*detector(again));
+        CClassifiersCollection collection;
+        collection.Add(locator.release());
+        collection.SaveToFile(patterns / L"Marks.clc");
+    }
+    const CObjectsOnImageLocator& locator =
+        *CClassifiersManager::GetObjectW()->GetObjectsOnImageLocator(L"Marks", L"Marks");
+    CArray<CLocatedObject> objects;
+    locator.Locate(page().ToImage(TFormat::Bilevel, 200), objects);
+    EXPECT_EQ(rectsOf(objects), std::vector<CRect>(std::begin(planted), std::end(planted)));
+    for (const CLocatedObject& object : objects) {
+        EXPECT_EQ(object.Target, CClassificationTarget(L"Mark"));
+        EXPECT_EQ(object.Quality, CQuality(static_cast<int>(1.F / (1.F + std::exp(-10.F)) * 1024)));
+    }
+    CArray<CLocatedObject> onRect;
+    locator.LocateOnRect(page().Cut({48, 16, 96, 64}).ToImage(TFormat::Bilevel, 200), {0, 0, 48, 48}, onRect);
+    EXPECT_EQ(rectsOf(onRect), (std::vector<CRect>{{0, 0, 16, 16}, {32, 32, 48, 48}}));
+    CArray<CLocatedObject> shifted;
+    locator.LocateOnRect(page().ToImage(TFormat::Bilevel, 200), {48, 16, 96, 64}, shifted);
+    EXPECT_EQ(rectsOf(shifted), (std::vector<CRect>{{48, 16, 64, 32}, {80, 48, 96, 64}}));
+    // A mark at the objectness threshold is no object.
+    CObjectsOnImageLocator strict(locator);
+    strict.SetMinThreshold(1);
+    CArray<CLocatedObject> none;
+    strict.Locate(page().ToImage(TFormat::Bilevel, 200), none);
+    EXPECT_TRUE(none.IsEmpty());
+    CClassifiersManager::ReleaseObject();
+}
+
+TEST(ObjectsLocator, RefusesNetworksWithoutItsClasses)
+{
+    CHandNetwork network;
+    CObjectsOnImageLocator locator(L"None", {}, nullptr);
+    EXPECT_INTERNAL_ERROR(locator.SetCnnWrapper(*detector(network)));
+    CHandNetwork plain;
+    AddInkLayer(plain, plain.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>()));
+    locator.SetTargets(markTarget());
+    EXPECT_INTERNAL_ERROR(locator.SetCnnWrapper(plain.Wrapper));
+    EXPECT_ERROR(BadArchive, ToBytes(CObjectsOnImageLocator()));
+}
+
+TEST(LocatedObjects, IntersectionOverUnion)
+{
+    struct CCase {
+        CRect First;
+        CRect Second;
+        double Expected;
+    };
+    const CCase cases[] = {
+        {{0, 0, 10, 10}, {0, 0, 10, 10}, 1},
+        {{0, 0, 10, 10}, {5, 0, 15, 10}, 50.0 / 150},
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, 0},
+        {{0, 0, 0, 10}, {0, 0, 0, 10}, 0},
+        // Areas of 2^31 and more are summed in 64 bits.
+        {{0, 0, 65536, 32768}, {0, 0, 65536, 65536}, 0.5},
+    };
+    for (int index = 0; index < static_cast<int>(std::size(cases)); ++index) {
+        EXPECT_DOUBLE_EQ(CalcIOU(cases[index].First, cases[index].Second), cases[index].Expected) << index;
+    }
+}
+
+} // namespace
+
+} // namespace Testing
