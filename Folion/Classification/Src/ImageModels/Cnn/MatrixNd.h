@@ -21,11 +21,8 @@ public:
         columns(columns),
         channels(channels),
         stride(padChannels ? (channels + 3) / 4 * 4 : channels),
-        body(New<CBody>(CheckedInt(std::int64_t{rows} * columns * stride)))
-    {
-        Require(rows >= 0 && columns >= 0 && channels >= 0, "the matrix size {} x {} x {} is negative", rows, columns,
-            channels);
-    }
+        body(New<CBody>(valuesCount(rows, columns, channels, stride)))
+    {}
 
     int Rows() const { return rows; }
     int Columns() const { return columns; }
@@ -59,6 +56,14 @@ private:
     int channels;
     int stride;
     CPtr<CBody> body;
+
+    // Checked before anything is allocated.
+    static int valuesCount(int rows, int columns, int channels, int stride)
+    {
+        Require(rows >= 0 && columns >= 0 && channels >= 0, "the matrix size {} x {} x {} is negative", rows, columns,
+            channels);
+        return CheckedInt(std::int64_t{rows} * columns * stride);
+    }
 };
 
 using CMatrix3 = CMatrixNd<3, float>;
