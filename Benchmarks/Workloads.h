@@ -52,6 +52,17 @@ std::string Text(const Pieces&... pieces)
     return (std::string() + ... + Piece(pieces));
 }
 
+// Runs run(input) once an iteration, with the input going round the count of them.
+template<class Run>
+void RunInTurn(benchmark::State& state, int count, Run run)
+{
+    int input = 0;
+    for (auto _ : state) {
+        run(input);
+        input = input + 1 == count ? 0 : input + 1;
+    }
+}
+
 // A result that the optimizer may not drop.
 template<class T>
 void Keep(const T& value)
