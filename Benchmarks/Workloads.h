@@ -18,6 +18,7 @@ struct CWorkload {
     double Limit = 1;
     // An empty text when the answers agree, else what differs.
     std::function<std::string()> Check;
+    // Empty for a workload that is a check alone.
     std::function<void(benchmark::State&)> Ours;
     std::function<void(benchmark::State&)> Peer;
     // The entries take long enough for one round each.
