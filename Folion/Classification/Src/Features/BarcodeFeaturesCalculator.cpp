@@ -185,9 +185,12 @@ void C::findPeaks(const CArray<int>& histogram, CArray<int>& peaks)
             ++half;
         }
         const std::int64_t threshold = 3 * highest / 4 + 3;
-        const bool hasValley = std::any_of(
-            histogram.begin() + half + 1, histogram.begin() + top, [&](int bin) { return bin < threshold / 2; });
-        if (histogram[half] > threshold && half + 1 < top && hasValley) {
+        // The valley is looked for only between the two, which may be neighbours.
+        const auto hasValley = [&] {
+            return std::any_of(
+                histogram.begin() + half + 1, histogram.begin() + top, [&](int bin) { return bin < threshold / 2; });
+        };
+        if (histogram[half] > threshold && half + 1 < top && hasValley()) {
             peaks.Add(half);
         }
     }
