@@ -359,13 +359,7 @@ double C::combinedDispersion(
     };
     CArray<int> distances = distancesOf(black);
     distances.Append(distancesOf(white));
-    if (distances.IsEmpty() || distances.Size() < bestCount) {
-        return -1;
-    }
-    if (bestCount != -1) {
-        selectBestDistances(distances, bestCount);
-    }
-    return CHistogram(distances).GetDispersion();
+    return calculateDispersion(distances, bestCount);
 }
 
 double C::combined(bool isVertical, bool isFiltered, int bestCount) const
