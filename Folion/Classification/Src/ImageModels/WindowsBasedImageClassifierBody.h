@@ -16,6 +16,7 @@ public:
     void EstimateProbabilities(const CArray<CRleImageWithPadding>& images, CArray<CFloatVector>& result) const override;
     bool IsValid() const override;
     int GetBatchSize() const override;
+    CSize GetWindowSize() const { return {windowWidth, windowHeight}; }
 
     void Serialize(CArchive& archive) override;
     void DoStore(CXMLElement& element) const override;
@@ -29,7 +30,6 @@ private:
 
     void cutWindows(const CRleImageWithPadding& image, CArray<CRleImageWithPadding>& windows) const;
     void placeWindows(int start, int end, int count, CArray<CRect>& rects) const;
-    void classifyWindows(const CArray<CRleImageWithPadding>& windows, CArray<CFloatVector>& probabilities) const;
 };
 
 } // namespace Folion

@@ -147,4 +147,26 @@ CImageToImageClassifier* CClassifiersCreator::CreateImageToImageClassifier(const
     return new CImageToImageClassifier(name, basesNames, targets, preprocessor);
 }
 
+CObjectsOnImageLocator* CClassifiersCreator::CreateObjectsLocator(const CUnicodeString& name,
+    const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets,
+    const IImagePreprocessor* preprocessor) const
+{
+    auto locator = std::make_unique<CObjectsOnImageLocator>(name, basesNames, preprocessor);
+    locator->SetTargets(targets);
+    return locator.release();
+}
+
+CObjectsOnImageLocator* CClassifiersCreator::CreateObjectsLocator(const CUnicodeString& name,
+    const CArray<CUnicodeString>&, const CClassificationTargets&, const ISeveralLayersPreprocessor*) const
+{
+    ThrowInternalError(
+        {"ClassifiersCreator", 200, "the locator \"{}\" cannot take a preprocessor of several layers"}, {name});
+}
+
+CSegLinksNetModel* CClassifiersCreator::CreateSegLinksNetModel(const CUnicodeString& name,
+    const CArray<CUnicodeString>& basesNames, int scalesCount, int workResolution, const CArray<int>& scaleSizes) const
+{
+    return new CSegLinksNetModel(name, basesNames, scalesCount, workResolution, scaleSizes);
+}
+
 } // namespace Folion

@@ -1,7 +1,9 @@
 #include "AllKinds.h"
 #include "ImageSupport.h"
+#include "Networks.h"
 
 #include <iomanip>
+#include <numeric>
 #include <sstream>
 
 namespace Testing {
@@ -79,6 +81,88 @@ void addImageClassifier(CClassifiersCollection& collection)
         L"Glyphs", {L"Drawn"}, model.GetTargets(), model.GetImagePreprocessor(), model.GetBodyRW()));
 }
 
+// A map of (1 - v) / 2 for each value v that the filler gives a pixel.
+void inkNetwork(CPublicNetwork& network)
+{
+    network.Sink(network.Conv(network.Source("BWImage", 8, 8, L"Folion.ImageSourceBlobFiller"), 1, 1, 1, -0.5F, 0.5F));
+}
+
+// In cells of 8 over tiles of 16: a black cell is a box of that cell.
+void detector(CPublicNetwork& network)
+{
+    const std::string source = network.Source("image", 16, 16, L"Folion.DarknetDetectorSourceBlobFiller");
+    std::vector<float> weights(6 * 64, 0.F);
+    std::fill_n(weights.begin() + 4 * 64, 64, -1.F);
+    auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
+    region->SetAnchors({1, 1});
+    network.Sink(network.Then(region, network.Conv(source, 6, 8, 8, weights, {0, 0, 0, 0, 32, 10})));
+}
+
+// One scale of cells of 8 without cross links: the text follows the filler's mean over a cell, every link is 0.5.
+void segmentsNetwork(CPublicNetwork& network)
+{
+    const std::string source = network.Source("image", 16, 16, L"Folion.ImageSourceBlobFiller");
+    const auto head = [&](int filters, float weight, float freeTerm) {
+        return network.Then(New<Lattix::CFlattenLayer>(Lattix::GetDefaultCpuMathEngine()),
+            network.Conv(source, filters, 8, 8, weight, freeTerm));
+    };
+    std::string output = network.Concat(head(1, 0.5F / 64, 0.5F), head(1, 0, 0));
+    output = network.Concat(output, head(1, 0, 0));
+    output = network.Concat(output, head(8, 0, 0.5F));
+    network.Sink(network.Concat(output, head(4, 0, 0)));
+}
+
+template<class Model>
+void setNetwork(Model& model, void (*build)(CPublicNetwork&))
+{
+    CPublicNetwork network;
+    build(network);
+    model.SetCnnWrapper(network.Wrapper);
+}
+
+// A body on the engine whose two sinks are the tasks "Shape" and "Size".
+CPtr<IImageClassifierBody> twoTasksBody()
+{
+    CPublicNetwork network;
+    const std::string source = network.Source("image", 16, 16, L"Folion.ImageSourceBlobFiller");
+    network.Sink(network.FullyConnected(source, 2, 256, 0.01F), "SinkShape");
+    network.Sink(network.FullyConnected(source, 3, 256, -0.02F), "SinkSize");
+    const std::string record = StoreBytes([&](CArchive& archive) {
+        archive.SerializeVersion(0);
+        network.Wrapper.Serialize(archive);
+    });
+    CPtr<IImageClassifierBody> body = creator.CreateLtxBasedImageToImageClassifierBody();
+    LoadBytes(record, [&](CArchive& archive) { body->Serialize(archive); });
+    return body;
+}
+
+void addNetworkModels(CClassifiersCollection& collection)
+{
+    const CClassificationTargets ink{CClassificationTarget(L"1"), CClassificationTarget(L"1", true)};
+    CImageToImageClassifier* maps = creator.CreateImageToImageClassifier(L"Ink", {L"Drawn"}, ink);
+    collection.Add(maps);
+    setNetwork(*maps, inkNetwork);
+
+    CObjectsOnImageLocator* locator =
+        creator.CreateObjectsLocator(L"Boxes", {L"Drawn"}, {yes}, static_cast<const IImagePreprocessor*>(nullptr));
+    collection.Add(locator);
+    setNetwork(*locator, detector);
+
+    CSegLinksNetModel* segments = creator.CreateSegLinksNetModel(L"Lines", {L"Drawn"}, 1, 200, {8});
+    collection.Add(segments);
+    setNetwork(*segments, segmentsNetwork);
+
+    collection.Add(creator.CreateMultiTaskImageClassifier(L"Tasks", {L"Drawn"}, {L"Shape", L"Size"},
+        {{yes, no}, {CClassificationTarget(L"S"), CClassificationTarget(L"M"), CClassificationTarget(L"L")}}, nullptr,
+        twoTasksBody()));
+}
+
+// A page of 16 x 16 with a black square at its top left.
+CPtr<Image::IImage> squarePage()
+{
+    return CPixels::Make(16, 16, [](int x, int y) { return x < 8 && y < 8; }).ToImage();
+}
+
 std::string answersOf(const IClassifier& model)
 {
     std::ostringstream text;
@@ -136,6 +220,62 @@ std::string answersOf(const CPlateModel& stored)
     return text.str();
 }
 
+std::string answersOf(const CImageToImageClassifier& model)
+{
+    CArray<CPtr<Image::IImage>> maps;
+    model.Classify(squarePage(), {}, maps, nullptr);
+    std::ostringstream text;
+    for (const CPtr<Image::IImage>& map : maps) {
+        const std::vector<std::uint8_t> pixels = Image::GetPixels(*map);
+        text << ' ' << std::accumulate(pixels.begin(), pixels.end(), 0);
+    }
+    return text.str();
+}
+
+std::string answersOf(const CObjectsOnImageLocator& model)
+{
+    CArray<CLocatedObject> objects;
+    model.Locate(squarePage(), objects);
+    std::ostringstream text;
+    for (const CLocatedObject& object : objects) {
+        text << ' ' << object.Rect.Left << ',' << object.Rect.Top << ',' << object.Rect.Right << ','
+             << object.Rect.Bottom << ' ' << ToUtf8(object.Target.GetDescription()) << ' ' << object.Quality.Units();
+    }
+    return text.str();
+}
+
+std::string answersOf(const CSegLinksNetModel& model)
+{
+    CPointerArray<CSegLinksNetModel::CPatchMap> patches;
+    model.Run(squarePage(), patches, 200);
+    std::ostringstream text;
+    for (const auto& patch : patches) {
+        for (const CSegLinksNetModel::CGrid& grid : *patch) {
+            for (const auto& row : grid) {
+                for (const CSegLinksNetModel::CSegment& segment : row) {
+                    text << ' ' << ToUtf8(segment.GetDescription());
+                }
+            }
+        }
+    }
+    return text.str();
+}
+
+std::string answersOf(const CMultiTaskImageClassifier& model)
+{
+    const CMultiTaskImageClassifier::CEstimationResult result = model.EstimateProbabilities(squarePage());
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(6);
+    for (const wchar_t* task : {L"Shape", L"Size"}) {
+        CFloatVector probabilities;
+        result.GetProbabilities(task, probabilities);
+        for (int i = 0; i < probabilities.Size(); ++i) {
+            text << ' ' << probabilities[i];
+        }
+    }
+    return text.str();
+}
+
 template<class Model>
 const CUnicodeString& nameOf(const Model& model)
 {
@@ -162,6 +302,7 @@ std::unique_ptr<CClassifiersCollection> MakeCollectionOfAllKinds()
     addStatisticalModels(*collection);
     collection->AddClassifierFromXML(OwnReferenceCase("graphical", "TextLine").File(".xml"));
     addImageClassifier(*collection);
+    addNetworkModels(*collection);
     return collection;
 }
 
@@ -171,7 +312,11 @@ std::string AnswersOf(const CClassifiersCollection& collection)
     appendAnswers(collection.GetClassifiers(), text);
     appendAnswers(collection.GetPlateModels(), text);
     appendAnswers(collection.GetRleImageClassifiers(), text);
+    appendAnswers(collection.GetMultiTaskImageClassifiers(), text);
+    appendAnswers(collection.GetImageToImageClassifiers(), text);
+    appendAnswers(collection.GetObjectsLocators(), text);
     appendAnswers(collection.GetRegressors(), text);
+    appendAnswers(collection.GetSegLinksNetModels(), text);
     return text;
 }
 

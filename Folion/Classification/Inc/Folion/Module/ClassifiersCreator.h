@@ -5,6 +5,8 @@
 #include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/ImageToImageClassifier.h>
 #include <Folion/ImageModels/MultiTaskImageClassifier.h>
+#include <Folion/ImageModels/ObjectsOnImageLocator.h>
+#include <Folion/ImageModels/SegLinksNetModel.h>
 #include <Folion/Statistical/ClusterBasedClassifier.h>
 #include <Folion/Statistical/ClusterBasedClassifierParts.h>
 #include <Folion/Statistical/KernelFunction.h>
@@ -81,6 +83,13 @@ public:
     CImageToImageClassifier* CreateImageToImageClassifier(const CUnicodeString& name,
         const CArray<CUnicodeString>& basesNames, const CClassificationTargets& targets,
         const ISeveralLayersPreprocessor* preprocessor) const;
+    CObjectsOnImageLocator* CreateObjectsLocator(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames,
+        const CClassificationTargets& targets, const IImagePreprocessor* preprocessor) const;
+    // A locator cannot work with several layers: always an internal error.
+    CObjectsOnImageLocator* CreateObjectsLocator(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames,
+        const CClassificationTargets& targets, const ISeveralLayersPreprocessor* preprocessor) const;
+    CSegLinksNetModel* CreateSegLinksNetModel(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames,
+        int scalesCount, int workResolution, const CArray<int>& scaleSizes) const;
 };
 
 } // namespace Folion
