@@ -139,6 +139,25 @@ TEST(SegLinks, MultiScaleCellsLandOnTheLineAcrossPatches)
     EXPECT_INTERNAL_ERROR(loaded.GetScaleSize(2));
 }
 
+// A large page of 1.25 times the work resolution and more is brought to it; the network sees what the callback sees.
+TEST(SegLinks, ResizesLargePagesOfHighResolution)
+{
+    const std::unique_ptr<CSegLinksNetModel> lines = model({8});
+    struct CCase {
+        int Resolution;
+        CSize Input;
+    };
+    for (const CCase& test : {CCase{250, {800, 32}}, CCase{249, {1008, 40}}}) {
+        const CPixels wide = CPixels::Make(1001, 40, [](int x, int) { return x % 7 == 0; });
+        std::vector<CSize> inputs;
+        CPointerArray<CSegLinksNetModel::CPatchMap> result;
+        lines->Run(wide.ToImage(TFormat::Bilevel, test.Resolution), result, test.Resolution,
+            [&](const wchar_t*, const Image::IImage* input) { inputs.push_back(input->GetInfo().Size()); });
+        ASSERT_EQ(inputs.size(), 2U) << test.Resolution;
+        EXPECT_EQ(inputs.front(), test.Input) << test.Resolution;
+    }
+}
+
 TEST(SegLinks, RefusesWhatItCannotRun)
 {
     EXPECT_INTERNAL_ERROR(CSegLinksNetModel(L"L", {}, 3, 200, {8, 16}));
