@@ -179,6 +179,29 @@ TEST(ImageToImage, StoresItsNetworkAndRefusesAnInvalidRecord)
     EXPECT_ERROR(BadArchive, LoadBytes(invalid, [&](CArchive& archive) { refused.Serialize(archive); }));
 }
 
+// Version 1 has no several-layers preprocessor, and version 0 two integers after the network.
+TEST(ImageToImage, ReadsItsOlderRecords)
+{
+    const std::string current = ToBytes(*inkClassifier());
+    const std::string fields = StoreBytes([](CArchive& archive) {
+        CUnicodeString name = L"Ink";
+        CArray<CUnicodeString> bases;
+        CClassificationTargets inkTargets = targets({L"1", L"~1"});
+        CMap<CUnicodeString, CUnicodeString> params;
+        archive.Serialize(name, bases, inkTargets, params);
+    });
+    const std::string noPreprocessor(1, '\0');
+    ASSERT_EQ(current.substr(0, fields.size() + 3), "\x02" + fields + noPreprocessor + noPreprocessor);
+    const std::string network = current.substr(fields.size() + 3);
+    const std::string older[] = {"\x01" + fields + noPreprocessor + network,
+        std::string(1, '\0') + fields + noPreprocessor + network + CBytes().Int(7).Int(9).Get()};
+    for (const std::string& bytes : older) {
+        CImageToImageClassifier loaded;
+        LoadBytes(bytes, [&](CArchive& archive) { loaded.Serialize(archive); });
+        EXPECT_EQ(CPixels::Of(classify(loaded, page().ToImage(), nullptr, true).First()), inkMap(page()));
+    }
+}
+
 TEST(ImageToImage, SetsItsSourcesBackWhenARunFails)
 {
     const std::unique_ptr<CImageToImageClassifier> classifier = twoImagesClassifier();

@@ -158,6 +158,20 @@ TEST(SegLinks, ResizesLargePagesOfHighResolution)
     }
 }
 
+// A record of version 0 has no cell sides and takes 8, 16 and so on.
+TEST(SegLinks, ReadsItsOlderRecord)
+{
+    const std::string current = ToBytes(*model({8, 32}));
+    const std::string sides = CBytes().Int(2).Int(8).Int(32).Get();
+    ASSERT_EQ(current.substr(current.size() - sides.size()), sides);
+    CSegLinksNetModel loaded;
+    LoadBytes(std::string(1, '\0') + current.substr(1, current.size() - 1 - sides.size()),
+        [&](CArchive& archive) { loaded.Serialize(archive); });
+    EXPECT_EQ(loaded.GetScalesCount(), 2);
+    EXPECT_EQ(loaded.GetScaleSize(0), 8);
+    EXPECT_EQ(loaded.GetScaleSize(1), 16);
+}
+
 TEST(SegLinks, RefusesWhatItCannotRun)
 {
     EXPECT_INTERNAL_ERROR(CSegLinksNetModel(L"L", {}, 3, 200, {8, 16}));
