@@ -10,9 +10,10 @@ using Folion::CGraphCutBinarizer;
 
 namespace {
 
-CArray<int> on(const CDynamicBitSet& set)
+std::vector<int> on(const CDynamicBitSet& set)
 {
-    return set.Elements();
+    const CArray<int> elements = set.Elements();
+    return {elements.begin(), elements.end()};
 }
 
 // The smallest "on" set among all assignments of least energy: each position off costs its score, each one on
@@ -24,12 +25,14 @@ CDynamicBitSet exhaustiveWindow(const std::vector<int>& scores, int lambda)
     unsigned int common = 0;
     for (unsigned int assignment = 0; assignment < 1U << count; ++assignment) {
         std::int64_t energy = 0;
+        bool wasOn = false;
         for (int index = 0; index < count; ++index) {
-            const bool isOn = (assignment >> index & 1) != 0;
+            const bool isOn = ((assignment >> index) & 1U) != 0;
             energy += isOn ? 1024 - scores[index] : scores[index];
-            if (index > 0 && isOn != ((assignment >> (index - 1) & 1) != 0)) {
+            if (index > 0 && isOn != wasOn) {
                 energy += lambda;
             }
+            wasOn = isOn;
         }
         if (energy < best) {
             best = energy;
@@ -66,7 +69,7 @@ TEST(GraphCutBinarizer, EqualsExhaustiveMinimisation)
         const CDynamicBitSet expected = exhaustiveWindow(scores, lambda);
         const CDynamicBitSet actual =
             CGraphCutBinarizer(lambda, 16).Binarize(CArray<int>(scores.begin(), scores.end()));
-        ASSERT_EQ(on(actual), on(expected)) << "round " << round << ", lambda " << lambda;
+        ASSERT_EQ(on(actual), on(expected)) << "lambda " << lambda << ", scores " << testing::PrintToString(scores);
     }
 }
 

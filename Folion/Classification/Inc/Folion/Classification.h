@@ -17,6 +17,7 @@
 #include <Folion/ImageModels/ObjectsOnMap.h>
 #include <Folion/ImageModels/RleImageWithPadding.h>
 #include <Folion/ImageModels/SegLinksNetModel.h>
+#include <Folion/Module/ClassifiersCreator.h>
 #include <Folion/Module/ClassifiersManager.h>
 #include <Folion/Module/TableNetFeaturesExtractor.h>
 #include <Folion/Statistical/ClusterBasedClassifier.h>

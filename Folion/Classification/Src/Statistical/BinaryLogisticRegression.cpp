@@ -103,13 +103,7 @@ void CBinaryLogisticRegression::storeNumbers(CXMLElement& element) const
 void CBinaryLogisticRegression::DoLoad(const CXMLElement& element)
 {
     RequireVersion(element);
-    if (const CXMLElement child = element.GetChildByName(L"ClassifierParams"); !child.IsNull()) {
-        CClassifierParams stored;
-        stored.Load(child);
-        if (stored.FeaturesSet != params.FeaturesSet) {
-            params.FeaturesSet = stored.FeaturesSet;
-        }
-    }
+    AdoptStoredFeatures(element, params);
     loadTargets(element);
     loadNumbers(element);
 }

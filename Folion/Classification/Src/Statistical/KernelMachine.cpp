@@ -53,7 +53,6 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
     const std::span<const double> values = ValuesAs<double>(*features.GetFeaturesValues());
     Require(
         std::ssize(values) == vectors.ColsCount(), "{} values meet vectors of {}", values.size(), vectors.ColsCount());
-    Lattix::CFloatVector object(vectors.ColsCount());
     for (int index = 0; index < object.Size(); ++index) {
         object.SetAt(index, static_cast<float>(values[index]));
     }

@@ -1,6 +1,9 @@
 #include "DistributionForms.h"
 #include "ProductOfDistributions.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace Folion {
 
 namespace {
@@ -13,11 +16,13 @@ constexpr int CurrentVersion = 0;
 
 int CProductOfDistributions::GetDimension() const
 {
-    int dimension = 0;
+    // Factors of huge dimensions may come from a damaged file; their sum must not overflow.
+    std::int64_t dimension = 0;
     for (const auto& factor : factors) {
         dimension += factor->GetDimension();
+        Require(dimension <= INT_MAX, "the factors' dimensions add up to {}, beyond any point", dimension);
     }
-    return dimension;
+    return static_cast<int>(dimension);
 }
 
 template<class T>

@@ -30,7 +30,10 @@ TEST(DnnWrappers, AreReadOnceByExactNameAndOptimized)
 {
     CPatternsFolder patterns;
     storeNetwork(patterns / L"Map.dnn");
+    // The report switch is off: the network is optimized all the same, and nothing is shown.
+    testing::internal::CaptureStderr();
     Folion::DnnTools::CDnnWrapper* wrapper = get(L"Map.dnn");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(get(L"Map.dnn"), wrapper);
     EXPECT_EQ(&wrapper->GetMathEngine(), &Folion::CMathEngineOwner::GetMathEngine());
     // Of 27 layers, the 7 batch normalizations are merged and the 6 ReLU fused.

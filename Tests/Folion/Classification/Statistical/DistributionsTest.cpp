@@ -1,7 +1,11 @@
 #include "DistributionSupport.h"
 #include "GaussianMixtureDistributionFastEstimator.h"
+#include "MathEngine/CpuMathEngine.h"
+#include "MathEngine/GpuDriver.h"
 #include "MixtureDistribution.h"
 #include "UniformDistribution.h"
+
+#include <Folion/Core/MathEngineOwner.h>
 
 #include <cmath>
 
@@ -168,6 +172,48 @@ TEST(MixtureDistribution, TheEngineAgreesWithThePlainSumWithinSinglePrecision)
     EXPECT_INTERNAL_ERROR(LogProbability(plainMixture, {1}));
 }
 
+namespace {
+
+int fakeEngineCalls = 0;
+
+// A GPU that a test selects after the evaluator was built: it counts the calls that reach it.
+struct CCountingEngine : Lattix::CCpuMathEngine {
+    void GetMathEngineInfo(Lattix::CMathEngineInfo& info) const override { info.Type = Lattix::TMathEngineType::Cuda; }
+    void VectorSub(
+        Lattix::CFloatHandle first, Lattix::CFloatHandle second, Lattix::CFloatHandle result, int count) override
+    {
+        ++fakeEngineCalls;
+        CCpuMathEngine::VectorSub(first, second, result, count);
+    }
+};
+
+struct CCountingGpus : Lattix::IGpuMathEngineManager {
+    int GetMathEngineCount() const override { return 1; }
+    std::unique_ptr<Lattix::IMathEngine> CreateMathEngine(int, std::size_t, int) const override
+    {
+        return std::make_unique<CCountingEngine>();
+    }
+};
+
+} // namespace
+
+TEST(MixtureDistribution, TheEvaluatorKeepsTheEngineThatHoldsItsBuffers)
+{
+    const CMixtureDistribution mixture({{1, DistributionFromXml(unitGaussian)}});
+    const double before = LogProbability(mixture, {2});
+    Lattix::SetGpuDriver(
+        []() -> std::unique_ptr<Lattix::IGpuMathEngineManager> { return std::make_unique<CCountingGpus>(); });
+    CMathEngineOwner::SetUseCudaEngine(true);
+    fakeEngineCalls = 0;
+    const double after = LogProbability(mixture, {2});
+    const bool gpuAnswered = &CMathEngineOwner::GetMathEngine() != &Lattix::GetDefaultCpuMathEngine();
+    CMathEngineOwner::SetUseCudaEngine(false);
+    Lattix::SetGpuDriver(nullptr);
+    EXPECT_TRUE(gpuAnswered);
+    EXPECT_EQ(fakeEngineCalls, 0);
+    EXPECT_EQ(after, before);
+}
+
 TEST(MixtureDistribution, OnlyAGaussianMixtureGetsTheEvaluator)
 {
     const auto gaussian = DistributionFromXml(unitGaussian);
@@ -258,6 +304,10 @@ TEST(ProductOfDistributions, HandsEachFactorItsCoordinates)
     EXPECT_ERROR(BadArchive, DistributionFromBytes(CBytes(header).Int(-1)));
     EXPECT_ERROR(BadArchive, DistributionFromBytes(CBytes(header).Int(1).NewClass("Folion.BinaryLogisticRegression")));
     EXPECT_INTERNAL_ERROR(LogProbability(*DistributionFromBytes(CBytes(header).Int(1).Small(0)), {}));
+
+    const std::string huge = renamed(uniformXml("2147483647", "1"), "Factor");
+    const auto vast = DistributionFromXml("<D ExternalName=\"Folion.ProductOfDistributions\">" + huge + huge + "</D>");
+    EXPECT_INTERNAL_ERROR(vast->GetDimension());
 }
 
 TEST(UniformDistribution, IsTheSameEverywhereOnceValid)

@@ -151,7 +151,8 @@ TEST(NetworkLayers, SplitPredictionsBecomeAnImage)
     EXPECT_EQ(bench.OutputDesc().Width(), 5);
     EXPECT_EQ(bench.OutputDesc().Channels(), 4);
     const auto pixel = [&](int y, int x) {
-        return std::vector<float>(&image[(y * 5 + x) * 4], &image[(y * 5 + x) * 4 + 4]);
+        const auto first = image.begin() + (y * 5 + x) * 4;
+        return std::vector<float>(first, first + 4);
     };
     EXPECT_THAT(pixel(2, 4), testing::ElementsAre(2, 14, 22, 34));
     EXPECT_THAT(pixel(1, 0), testing::ElementsAre(1, 10, 21, 30));
