@@ -53,11 +53,7 @@ public:
         return CRleImageWithPadding(glyph, left, top, Side - size.Width - left, Side - size.Height - top);
     }
 
-    void Serialize(CArchive& archive) override
-    {
-        const int version = archive.SerializeAnyVersion(0);
-        archive.Check(version == 0, "the version {} is not 0", version);
-    }
+    void Serialize(CArchive& archive) override { archive.SerializeVersion(0); }
     void DoStore(CXMLElement&) const override {}
     void DoLoad(const CXMLElement&) override {}
 };

@@ -53,8 +53,7 @@ void CAdjustTwoLayersPreprocessor::Preprocess(const Image::IImage* mainImage,
 
 void CAdjustTwoLayersPreprocessor::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(currentVersion);
-    archive.Check(version == currentVersion, "the version {} is not {}", version, currentVersion);
+    archive.SerializeVersion(currentVersion, currentVersion);
     archive.Serialize(destBWResolution);
     if (archive.IsLoading()) {
         Require(destBWResolution % GrayResolutionStep == 0, "the resolution {} is no multiple of {}", destBWResolution,

@@ -37,11 +37,7 @@ public:
             Image::WhiteColor, converter);
     }
 
-    void Serialize(CArchive& archive) override
-    {
-        const int version = archive.SerializeAnyVersion(0);
-        archive.Check(version == 0, "the version {} is not 0", version);
-    }
+    void Serialize(CArchive& archive) override { archive.SerializeVersion(0); }
     void DoStore(CXMLElement&) const override {}
     void DoLoad(const CXMLElement&) override {}
 };

@@ -1,3 +1,5 @@
+#include "BodyBatches.h"
+
 #include <Folion/ImageModels/CnnWrapperAccess.h>
 #include <Folion/ImageModels/ImageClassifier.h>
 
@@ -8,29 +10,6 @@ namespace Folion {
 namespace {
 
 constexpr int CurrentVersion = 1;
-
-// Hands the body no more samples at a time than it takes. An empty batch still reaches it.
-template<class Batch, class Estimate>
-void estimateInBatches(const Batch& batch, int batchSize, CArray<CFloatVector>& probabilities, Estimate estimate)
-{
-    if (batchSize < 1 || batch.Size() <= batchSize) {
-        estimate(batch, probabilities);
-        return;
-    }
-    for (int first = 0; first < batch.Size(); first += batchSize) {
-        Batch part;
-        for (int index = first; index < std::min(first + batchSize, batch.Size()); ++index) {
-            if constexpr (std::is_same_v<Batch, CImageClassifier::CSamples>) {
-                part.Add(std::make_unique<CImageClassifier::CImages>(*batch[index]));
-            } else {
-                part.Add(batch[index]);
-            }
-        }
-        CArray<CFloatVector> partProbabilities;
-        estimate(part, partProbabilities);
-        probabilities.Append(partProbabilities);
-    }
-}
 
 template<class Input>
 CArray<CFloatVector> probabilitiesOf(const CImageClassifier& classifier, const Input& input)
@@ -123,9 +102,7 @@ void CImageClassifier::EstimateProbabilitiesForBatch(
         prepared.Add(rlePreprocessor != nullptr ? rlePreprocessor->PreprocessRleImage(image, nullptr)
                                                 : CRleImageWithPadding(image));
     }
-    const IImageClassifierBody& estimator = requireBody();
-    estimateInBatches(prepared, estimator.GetBatchSize(), probabilities,
-        [&](const auto& part, auto& result) { estimator.EstimateProbabilities(part, result); });
+    EstimateInBatches(requireBody(), prepared, probabilities);
 }
 
 void CImageClassifier::EstimateProbabilitiesForBatch(const CImages& images, CArray<CFloatVector>& probabilities) const
@@ -152,9 +129,7 @@ void CImageClassifier::EstimateProbabilitiesForBatch(const CSamples& samples, CA
             images.Add(preprocessor->Preprocess(image, nullptr));
         }
     }
-    const IImageClassifierBody& estimator = requireBody();
-    estimateInBatches(prepared, estimator.GetBatchSize(), probabilities,
-        [&](const auto& part, auto& result) { estimator.EstimateProbabilities(part, result); });
+    EstimateInBatches(requireBody(), prepared, probabilities);
 }
 
 void CImageClassifier::classify(const CArray<CFloatVector>& probabilities, CArray<CClassificationTarget>& result) const

@@ -1,3 +1,4 @@
+#include "BodyBatches.h"
 #include "WindowsBasedImageClassifierBody.h"
 
 #include <Toolset/ImageWrapper.h>
@@ -57,7 +58,7 @@ void CWindowsBasedRleImageClassifierBody::EstimateProbabilities(
         windowsCounts.Add(windows.Size() - before);
     }
     CArray<CFloatVector> probabilities;
-    classifyWindows(windows, probabilities);
+    EstimateInBatches(*windowClassifier, windows, probabilities);
     Require(probabilities.Size() == windows.Size(), "{} windows give {} vectors", windows.Size(), probabilities.Size());
     int window = 0;
     for (const int count : windowsCounts) {
@@ -102,23 +103,6 @@ void CWindowsBasedRleImageClassifierBody::placeWindows(int start, int end, int c
     rects.Add({start, 0, start + windowWidth, windowHeight});
     const int gap = (length - count * windowWidth) / (count - 1);
     placeWindows(start + gap + windowWidth, end, count - 1, rects);
-}
-
-void CWindowsBasedRleImageClassifierBody::classifyWindows(
-    const CArray<CRleImageWithPadding>& windows, CArray<CFloatVector>& probabilities) const
-{
-    const int batchSize = GetBatchSize();
-    if (batchSize < 1 || windows.Size() <= batchSize) {
-        windowClassifier->EstimateProbabilities(windows, probabilities);
-        return;
-    }
-    for (int first = 0; first < windows.Size(); first += batchSize) {
-        const int last = std::min(first + batchSize, windows.Size());
-        const CArray<CRleImageWithPadding> batch(windows.begin() + first, windows.begin() + last);
-        CArray<CFloatVector> batchProbabilities;
-        windowClassifier->EstimateProbabilities(batch, batchProbabilities);
-        probabilities.Append(batchProbabilities);
-    }
 }
 
 void CWindowsBasedRleImageClassifierBody::Serialize(CArchive& archive)

@@ -29,7 +29,6 @@ private:
 
     void cutWindows(const CRleImageWithPadding& image, CArray<CRleImageWithPadding>& windows) const;
     void placeWindows(int start, int end, int count, CArray<CRect>& rects) const;
-    void classifyWindows(const CArray<CRleImageWithPadding>& windows, CArray<CFloatVector>& probabilities) const;
 };
 
 } // namespace Folion

@@ -18,17 +18,8 @@ void skipOldIntegers(CArchive& archive)
 void readOldImageClassifiers(CArchive& archive, CPointerArray<CImageClassifier>& imageClassifiers)
 {
     CPointerArray<CImageClassifier> oldClassifiers;
-    const int count = archive.ReadCount(sizeof(int));
-    for (int expected = 0;; ++expected) {
-        const int index = archive.Read<int>();
-        archive.Check(index == expected, "the array index {} stands where {} is expected", index, expected);
-        if (index == count) {
-            break;
-        }
-        std::unique_ptr<CImageClassifier> slot;
-        SerializeCnnImageClassifier(slot, archive);
-        oldClassifiers.Add(std::move(slot));
-    }
+    ReadPointerArrayEntries(archive, oldClassifiers,
+        [&archive](std::unique_ptr<CImageClassifier>& slot) { SerializeCnnImageClassifier(slot, archive); });
     imageClassifiers.Grow(imageClassifiers.Size() + oldClassifiers.Size());
     while (!oldClassifiers.IsEmpty()) {
         imageClassifiers.Add(oldClassifiers.DetachAt(0));

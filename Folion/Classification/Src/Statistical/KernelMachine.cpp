@@ -1,4 +1,7 @@
+#include "KernelFunctionsImpl.h"
 #include "KernelMachine.h"
+
+#include <cmath>
 
 namespace Folion {
 
@@ -45,6 +48,20 @@ void CKernelMachine::prepare()
         }
     }
     object = Lattix::CFloatVector(vectors.ColsCount());
+    prepareRadialRows();
+}
+
+void CKernelMachine::prepareRadialRows()
+{
+    radialRows = {};
+    if (const auto* own = dynamic_cast<const CRadialBasisFunction*>(kernel.Ptr()); own != nullptr && own->Gamma() > 0) {
+        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Float);
+        radialGamma = own->Gamma();
+    } else if (const auto* proxy = dynamic_cast<const CKernelFunctionLattixProxy*>(kernel.Ptr());
+               proxy != nullptr && proxy->Kernel().Type() == Lattix::CSvmKernel::TKernelType::RBF) {
+        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Double);
+        radialGamma = proxy->Kernel().Gamma();
+    }
 }
 
 double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
@@ -56,6 +73,17 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
     for (int index = 0; index < object.Size(); ++index) {
         object.SetAt(index, static_cast<float>(values[index]));
     }
+    if (radialRows.RowsCount() == 0) {
+        return calcPlainKernelSum();
+    }
+    double sum = 0;
+    radialRows.ForEachDistance(std::span(object.begin(), object.end()),
+        [&](int row, double distance) { sum += std::exp(-radialGamma * distance) * weights[row]; });
+    return sum;
+}
+
+double CKernelMachine::calcPlainKernelSum() const
+{
     double sum = 0;
     for (int row = 0; row < narrowedRows.Size(); ++row) {
         sum += kernel->Calculate(object, narrowedRows[row]) * weights[row];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryClassifier.h"
+#include "RadialRows.h"
 
 #include <Folion/Statistical/KernelFunction.h>
 
@@ -48,10 +49,16 @@ protected:
 
 private:
     CArray<Lattix::CFloatVector> narrowedRows;
+    // For a radial basis kernel of either class, the rows once more, in the layout of the fast sum, and its Gamma.
+    CRadialRows radialRows;
+    double radialGamma = 0;
     // The object narrowed to floats, made once: a model is used by one thread at a time.
     mutable Lattix::CFloatVector object;
 
     void prepare();
+    void prepareRadialRows();
+    // Kernel call by kernel call, for every other kernel.
+    double calcPlainKernelSum() const;
     void serializeVectors(CArchive& archive);
     void storeVectors(CXMLElement& element) const;
     void loadVectors(const CXMLElement& element);

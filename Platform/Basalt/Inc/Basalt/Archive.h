@@ -227,22 +227,33 @@ CArchive& operator<<(CArchive& archive, const CPointerArray<T>& array)
     return archive << array.Size();
 }
 
-// The indices must run from 0 to the count, without a gap or a step back.
-template<class T>
-CArchive& operator>>(CArchive& archive, CPointerArray<T>& array)
+// Reads the entries of an owning pointer array's record and appends them: readEntry(slot) fills each empty slot
+// from the archive. The indices must run from 0 to the count, without a gap or a step back.
+template<class T, class ReadEntry>
+void ReadPointerArrayEntries(CArchive& archive, CPointerArray<T>& array, ReadEntry readEntry)
 {
-    array.DeleteAll();
     const int count = archive.ReadCount(sizeof(int));
     for (int expected = 0;; ++expected) {
         const int index = archive.Read<int>();
         archive.Check(index == expected, "the array index {} stands where {} is expected", index, expected);
         if (index == count) {
-            return archive;
+            return;
         }
-        auto element = std::make_unique<T>();
-        archive >> *element;
-        array.Add(std::move(element));
+        std::unique_ptr<T> entry;
+        readEntry(entry);
+        array.Add(std::move(entry));
     }
+}
+
+template<class T>
+CArchive& operator>>(CArchive& archive, CPointerArray<T>& array)
+{
+    array.DeleteAll();
+    ReadPointerArrayEntries(archive, array, [&archive](std::unique_ptr<T>& entry) {
+        entry = std::make_unique<T>();
+        archive >> *entry;
+    });
+    return archive;
 }
 
 template<class Key, class T>

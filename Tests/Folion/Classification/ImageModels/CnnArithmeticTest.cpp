@@ -33,6 +33,9 @@ TEST(MatrixNd, PadsItsCellsToWholeGroupsForTheVectorCode)
             EXPECT_EQ(matrix.GetPtr(), nullptr);
         }
     }
+    // Refused before anything is allocated.
+    EXPECT_INTERNAL_ERROR(CMatrix3(-2, 3, 1, true));
+    EXPECT_INTERNAL_ERROR(CMatrix3(2, 3, -5, false));
 }
 
 TEST(MatrixNd, AWriterLeavesItsCopiesAsTheyWere)

@@ -90,6 +90,8 @@ TEST(CnnBody, TakesOneSampleOfOneImageOfItsSize)
     samples.DeleteAt(1);
     samples[0]->First() = blackPixels(20, 19, 0).ToImage().Ptr();
     EXPECT_ERROR("InternalError CNNBasedImageClassifierBody 75", body->EstimateProbabilities(samples, result));
+    samples[0]->First() = nullptr;
+    EXPECT_INTERNAL_ERROR(body->EstimateProbabilities(samples, result));
 }
 
 TEST(CnnBody, ReadsItsXmlForm)

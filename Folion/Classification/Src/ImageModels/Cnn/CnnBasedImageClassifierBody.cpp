@@ -59,6 +59,7 @@ void CCNNBasedRleImageClassifierBody::EstimateProbabilities(
     Require(samples.Size() == 1, {"CNNBasedImageClassifierBody", 71, "{} samples come at once"}, samples.Size());
     const CArray<CPtr<const Image::IImage>>& sample = *samples[0];
     Require(sample.Size() == 1, {"CNNBasedImageClassifierBody", 72, "a sample holds {} images"}, sample.Size());
+    Require(sample[0] != nullptr, "the sample's image is null");
     const Image::CImageInfo& info = sample[0]->GetInfo();
     Require(info.Size() == inputImageSize,
         {"CNNBasedImageClassifierBody", 75, "the image of {} x {} is not of {} x {}"}, info.Width, info.Height,

@@ -65,15 +65,9 @@ CConvolutionsCalculator& CConvolutionalLayer::getCalculator(const CMatrix3& inpu
         const CMemoryManagerSwitcher defaultAllocation(nullptr);
         CArray<CMatrix3> aligned;
         for (const auto& kernel : kernels) {
-            const int k = kernel->Size();
             const CArray<CFloatMatrix>& matrices = kernel->GetMatrixItems();
-            CMatrix3& matrix = aligned.Add(CMatrix3(k, k, matrices.Size(), !isSseProhibited));
-            float* values = matrix.GetPtrRW();
-            for (int cell = 0; cell < k * k; ++cell) {
-                for (int channel = 0; channel < matrices.Size(); ++channel) {
-                    values[cell * matrix.Stride() + channel] = static_cast<float>(matrices[channel].GetPtr()[cell]);
-                }
-            }
+            aligned.Add(StackedKernels(kernel->Size(), matrices.Size(), !isSseProhibited,
+                [&](int channel) -> const CFloatMatrix& { return matrices[channel]; }));
         }
         calculator = std::make_unique<CConvolutionsCalculator>(aligned, input.Rows(), input.Columns(), isSseProhibited);
     }

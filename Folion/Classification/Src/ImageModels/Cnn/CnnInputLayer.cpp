@@ -39,14 +39,8 @@ CRleImageConvolutionsCalculator& CInputLayer::GetCalculator(CSize imageSize)
     if (calculator == nullptr) {
         RequireValid(FindFault(true));
         const CMemoryManagerSwitcher defaultAllocation(nullptr);
-        const int k = kernels.First().Matrix.RowsCount();
-        CMatrix3 matrix(k, k, kernels.Size(), !isSseProhibited);
-        float* values = matrix.GetPtrRW();
-        for (int cell = 0; cell < k * k; ++cell) {
-            for (int kernel = 0; kernel < kernels.Size(); ++kernel) {
-                values[cell * matrix.Stride() + kernel] = static_cast<float>(kernels[kernel].Matrix.GetPtr()[cell]);
-            }
-        }
+        const CMatrix3 matrix = StackedKernels(kernels.First().Matrix.RowsCount(), kernels.Size(), !isSseProhibited,
+            [this](int kernel) -> const CFloatMatrix& { return kernels[kernel].Matrix; });
         calculator = std::make_unique<CRleImageConvolutionsCalculator>(matrix, imageSize, isSseProhibited);
     }
     return *calculator;

@@ -21,11 +21,8 @@ public:
         columns(columns),
         channels(channels),
         stride(padChannels ? (channels + 3) / 4 * 4 : channels),
-        body(New<CBody>(CheckedInt(std::int64_t{rows} * columns * stride)))
-    {
-        Require(rows >= 0 && columns >= 0 && channels >= 0, "the matrix size {} x {} x {} is negative", rows, columns,
-            channels);
-    }
+        body(New<CBody>(valuesCount(rows, columns, channels, stride)))
+    {}
 
     int Rows() const { return rows; }
     int Columns() const { return columns; }
@@ -59,8 +56,32 @@ private:
     int channels;
     int stride;
     CPtr<CBody> body;
+
+    // Checked before anything is allocated.
+    static int valuesCount(int rows, int columns, int channels, int stride)
+    {
+        Require(rows >= 0 && columns >= 0 && channels >= 0, "the matrix size {} x {} x {} is negative", rows, columns,
+            channels);
+        return CheckedInt(std::int64_t{rows} * columns * stride);
+    }
 };
 
 using CMatrix3 = CMatrixNd<3, float>;
+
+// A k x k matrix of `count` channels whose channel c holds the square matrix matrixOf(c), k x k doubles in row-major
+// order, narrowed to float. The padding lanes stay 0.
+template<class MatrixOf>
+CMatrix3 StackedKernels(int k, int count, bool padChannels, MatrixOf matrixOf)
+{
+    CMatrix3 result(k, k, count, padChannels);
+    float* values = result.GetPtrRW();
+    for (int channel = 0; channel < count; ++channel) {
+        const double* matrix = matrixOf(channel).GetPtr();
+        for (int cell = 0; cell < k * k; ++cell) {
+            values[cell * result.Stride() + channel] = static_cast<float>(matrix[cell]);
+        }
+    }
+    return result;
+}
 
 } // namespace Folion

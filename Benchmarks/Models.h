@@ -1,0 +1,73 @@
+#pragma once
+
+// What the statistical workloads share: varied inputs in both forms, and a model read from its XML text as a caller
+// reads a model file.
+#include "Workloads.h"
+
+#include <Folion/Classification.h>
+#include <Tessel/Xml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Benchmarks {
+
+// Enough objects that no branch predictor learns them, the same for both sides.
+struct CInputs {
+    std::vector<std::vector<double>> Values;
+    std::vector<Folion::CObjectFeatures> Features;
+
+    explicit CInputs(int featuresCount, int count = 256, unsigned seed = 3)
+    {
+        Folion::CFeaturesSet set;
+        for (int i = 0; i < featuresCount; ++i) {
+            set.Add(FeatureName(i));
+        }
+        std::mt19937 generator(seed);
+        std::normal_distribution<double> normal;
+        for (int object = 0; object < count; ++object) {
+            auto& values = Values.emplace_back(featuresCount);
+            std::ranges::generate(values, [&] { return normal(generator); });
+            Features.emplace_back(Bsl::New<Folion::CDoubleSimpleFeaturesValues>(values), set);
+        }
+    }
+
+    static Bsl::CUnicodeString FeatureName(int index) { return Bsl::CUnicodeString(L"F" + std::to_wstring(index)); }
+};
+
+// Tab-separated, every digit kept.
+inline std::string ValuesText(const std::vector<double>& values)
+{
+    std::string text;
+    for (const double value : values) {
+        text += Text(value, "&#9;");
+    }
+    return text;
+}
+
+inline std::string ParamsXml(const std::string& name, int featuresCount)
+{
+    std::string items;
+    for (int i = 0; i < featuresCount; ++i) {
+        items += Text("<Item CompactName=\"F", i, "\"/>");
+    }
+    return Text("<ClassifierParams Version=\"3\" Name=\"", name, "\"><FeaturesSet>", items,
+        "</FeaturesSet><BasesNames><Item BaseName=\"Base\"/></BasesNames><TrainingParams/></ClassifierParams>");
+}
+
+// A model of an interface with an XML form, from its text, written to a file and read back as a caller reads it.
+template<class Interface>
+Bsl::CPtr<Interface> LoadFromXml(const std::string& xml)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "FolionBenchmarkModel.xml";
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << xml;
+    Tessel::CXmlDocument document;
+    document.LoadFromFile(Bsl::CUnicodeString(path.wstring()));
+    std::filesystem::remove(path);
+    return Interface::Load(document.GetRootElement());
+}
+
+} // namespace Benchmarks

@@ -1,0 +1,62 @@
+#pragma once
+
+// A workload is one model run by us and by the library that a user would pick instead, on the same inputs. Its check
+// runs both on every input and says how their answers differ, before anything is timed.
+#include <charconv>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace Benchmarks {
+
+struct CWorkload {
+    std::string Name;
+    std::string What;
+    // Our time over the peer's may be at most this.
+    double Limit = 1;
+    // An empty text when the answers agree, else what differs.
+    std::function<std::string()> Check;
+    std::function<void(benchmark::State&)> Ours;
+    std::function<void(benchmark::State&)> Peer;
+    // The entries take long enough for one round each.
+    bool IsSlow = false;
+};
+
+std::vector<CWorkload>& Workloads();
+
+struct CRegistration {
+    explicit CRegistration(CWorkload workload) { Workloads().push_back(std::move(workload)); }
+};
+
+// A number in the shortest form that reads back exactly.
+inline std::string Piece(double value)
+{
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr);
+}
+inline std::string Piece(std::integral auto value)
+{
+    return std::to_string(value);
+}
+inline std::string Piece(std::string_view text)
+{
+    return std::string(text);
+}
+
+// The pieces joined.
+template<class... Pieces>
+std::string Text(const Pieces&... pieces)
+{
+    return (std::string() + ... + Piece(pieces));
+}
+
+// A result that the optimizer may not drop.
+template<class T>
+void Keep(const T& value)
+{
+    benchmark::DoNotOptimize(value);
+}
+
+} // namespace Benchmarks

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <Basalt/Array.h>
+#include <Lattix/FloatVector.h>
+
+#include <span>
+#include <vector>
+
+namespace Folion {
+
+// The rows of a kernel machine for its radial basis kernel, in blocks of Lanes rows laid out column by column. Each
+// row's squared distance to the object still grows in a double of its own, column after column, exactly as the
+// kernel sums it; only the rows of a block grow side by side, so that the processor overlaps their additions instead
+// of waiting for each one. A block is wide enough for four chains of additions in the widest vectors.
+class CRadialRows {
+public:
+    static constexpr int Lanes = 32;
+
+    // How the kernel takes one difference: in floats, squared in floats (the module's own kernel), or in doubles
+    // (the math library's).
+    enum class TPrecision { Float, Double };
+
+    CRadialRows() = default;
+    CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision);
+
+    int RowsCount() const { return rowsCount; }
+    int ColumnsCount() const { return columnsCount; }
+
+    // Calls sink(row, squared distance) for each row, in row order.
+    template<class Sink>
+    void ForEachDistance(std::span<const float> object, Sink&& sink) const
+    {
+        double distances[Lanes];
+        for (int block = 0; block * Lanes < rowsCount; ++block) {
+            calcBlock(object, block, distances);
+            const int end = std::min(Lanes, rowsCount - block * Lanes);
+            for (int lane = 0; lane < end; ++lane) {
+                sink(block * Lanes + lane, distances[lane]);
+            }
+        }
+    }
+
+private:
+    // Block by block, then column by column, then the Lanes rows of the block; the last block is padded.
+    std::vector<float> values;
+    int rowsCount = 0;
+    int columnsCount = 0;
+    TPrecision precision = TPrecision::Float;
+
+    void calcBlock(std::span<const float> object, int block, double* distances) const;
+};
+
+} // namespace Folion
