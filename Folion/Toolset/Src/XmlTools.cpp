@@ -157,7 +157,7 @@ void StoreBitSet(CXMLElement& element, const CDynamicBitSet& set)
     element.SetAttribute(L"Set", text);
 }
 
-bool LoadBitSet(const CXMLElement& element, CDynamicBitSet& set)
+bool LoadBitSet(const CXMLElement& element, CDynamicBitSet& set, int bound)
 {
     set.DeleteAll();
     CUnicodeString text;
@@ -171,7 +171,9 @@ bool LoadBitSet(const CXMLElement& element, CDynamicBitSet& set)
         if (!Value(piece, index) || index < 0) {
             return false;
         }
-        set.Set(index);
+        if (index < bound) {
+            set.Set(index);
+        }
     }
     return true;
 }

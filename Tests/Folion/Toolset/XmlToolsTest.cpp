@@ -46,10 +46,10 @@ TEST(XmlTools, BitSetsAreListsOfIndices)
 {
     const std::tuple<const char*, bool, CDynamicBitSet> cases[] = {{"<a Set='1, 3, 5'/>", true, {1, 3, 5}},
         {"<a Set=''/>", true, {}}, {"<a Set='2, x, 4'/>", false, {2}}, {"<a Set='-1'/>", false, {}},
-        {"<a/>", false, {}}};
+        {"<a/>", false, {}}, {"<a Set='3, 2000000000, 9, 10'/>", true, {3, 9}}};
     for (const auto& [text, isRead, expected] : cases) {
         CDynamicBitSet set{9};
-        EXPECT_EQ(LoadBitSet(CXmlText(text).Root(), set), isRead) << text;
+        EXPECT_EQ(LoadBitSet(CXmlText(text).Root(), set, 10), isRead) << text;
         EXPECT_EQ(set, expected) << text;
     }
 

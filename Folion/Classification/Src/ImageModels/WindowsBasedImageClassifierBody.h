@@ -16,6 +16,7 @@ public:
     void EstimateProbabilities(const CArray<CRleImageWithPadding>& images, CArray<CFloatVector>& result) const override;
     bool IsValid() const override;
     int GetBatchSize() const override;
+    CSize GetWindowSize() const { return {windowWidth, windowHeight}; }
 
     void Serialize(CArchive& archive) override;
     void DoStore(CXMLElement& element) const override;

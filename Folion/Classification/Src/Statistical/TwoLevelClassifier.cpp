@@ -251,7 +251,9 @@ void CTwoLevelClassifier::DoLoad(const CXMLElement& element)
     const auto className = RequireAttribute<CUnicodeString>(container, L"ExternalName");
     const CXMLElement absentElement = RequireChild(container, L"SecondLevelZeroClassifiers");
     CDynamicBitSet absent;
-    CheckXml(LoadBitSet(absentElement, absent), "the Set is not a list of indices (at {})", absentElement.GetPath());
+    // Only the indices of second levels, one per cluster and one for the rest, mean anything.
+    const bool isRead = LoadBitSet(absentElement, absent, firstLevel->GetClustersCount() + 1);
+    CheckXml(isRead, "the Set is not a list of indices (at {})", absentElement.GetPath());
     createSecondLevels(absent, className, [&](ITwoClassesClassifier& entry, int index) {
         entry.LoadBody(RequireChild(container, secondLevelElementName(index)));
     });

@@ -82,9 +82,10 @@ BSL_EXPORT Bsl::CUnicodeString GetUnescapedText(const Tessel::CXmlAttribute& att
 BSL_EXPORT CXMLElement SetRootElement(Tessel::CXmlDocument& document, std::wstring_view name);
 
 // The attribute "Set": the elements in ascending order, joined by ", ". Loading gives false when the attribute is
-// absent or a piece is not an index; the set then holds the pieces before it.
+// absent or a piece is not an index; the set then holds the pieces before it. Indices at or above the bound are read
+// but not kept, so that a short text cannot ask for a set of any size.
 void StoreBitSet(CXMLElement& element, const Bsl::CDynamicBitSet& set);
-bool LoadBitSet(const CXMLElement& element, Bsl::CDynamicBitSet& set);
+bool LoadBitSet(const CXMLElement& element, Bsl::CDynamicBitSet& set, int bound);
 
 // Reads a fraction of 1 as units of 1/1024. "+inf" and "-inf" give the ends of int.
 bool StringToQuality(const Bsl::CUnicodeString& text, int& quality);

@@ -2,6 +2,8 @@
 
 #include <Lattix/Dnn.h>
 
+#include <optional>
+
 // The layers that are not convolutions. Every layer computes on objects whose values are laid out height, width,
 // depth, channels, the channels of a pixel next to each other. Parameters that break a rule are internal errors when
 // they are set, and ERR_BAD_ARCHIVE when they are read; shapes that do not fit are internal errors at the reshape.
@@ -12,10 +14,13 @@ class BSL_EXPORT CSourceLayer : public CBaseLayer {
 public:
     explicit CSourceLayer(IMathEngine& engine);
 
-    const Bsl::CPtr<CDnnBlob>& GetBlob() const { return blob; }
+    const Bsl::CPtr<CDnnBlob>& GetBlob() const;
     void SetBlob(const Bsl::CPtr<CDnnBlob>& newBlob);
+    // The shape of the blob, without making a pending one; null when there is no blob.
+    const CBlobDesc* GetBlobDesc() const;
 
-    // The blob's description is stored, not its values; a loaded source holds a blob of zeros.
+    // The blob's description is stored, not its values; a loaded source holds a blob of zeros. The zeros are made
+    // when the blob is first needed, so that reading a few bytes never allocates what the shape asks for.
     void Serialize(Bsl::CArchive& archive) override;
 
 protected:
@@ -23,7 +28,8 @@ protected:
     void RunOnce() override;
 
 private:
-    Bsl::CPtr<CDnnBlob> blob;
+    mutable Bsl::CPtr<CDnnBlob> blob;
+    std::optional<CBlobDesc> pendingDesc;
 };
 
 // Keeps what it reads for the caller: the blob of the last run, null before the first.

@@ -13,18 +13,33 @@ const auto sinkRegistration = RegisterLayer<CSinkLayer>("Lattix.Sink");
 
 CSourceLayer::CSourceLayer(IMathEngine& engine) : CBaseLayer(engine, "Source", false) {}
 
+const CPtr<CDnnBlob>& CSourceLayer::GetBlob() const
+{
+    if (blob == nullptr && pendingDesc.has_value()) {
+        blob = CDnnBlob::CreateBlob(MathEngine(), pendingDesc->GetDataType(), *pendingDesc);
+    }
+    return blob;
+}
+
+const CBlobDesc* CSourceLayer::GetBlobDesc() const
+{
+    return blob != nullptr ? &blob->GetDesc() : pendingDesc ? &*pendingDesc : nullptr;
+}
+
 void CSourceLayer::SetBlob(const CPtr<CDnnBlob>& newBlob)
 {
-    if (blob == nullptr || newBlob == nullptr || blob->GetDesc() != newBlob->GetDesc()) {
+    const CBlobDesc* desc = GetBlobDesc();
+    if (desc == nullptr || newBlob == nullptr || *desc != newBlob->GetDesc()) {
         ForceReshape();
     }
     blob = newBlob;
+    pendingDesc.reset();
 }
 
 void CSourceLayer::Reshape()
 {
     Require(GetInputCount() == 0, "the source \"{}\" has inputs", GetName());
-    Require(blob != nullptr, "the source \"{}\" has no blob", GetName());
+    Require(GetBlob() != nullptr, "the source \"{}\" has no blob", GetName());
     outputDescs.Add(blob->GetDesc());
     outputBlobs.Add(blob);
 }
@@ -38,16 +53,19 @@ void CSourceLayer::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(0);
     CBaseLayer::Serialize(archive);
-    bool hasBlob = blob != nullptr;
+    bool hasBlob = GetBlobDesc() != nullptr;
     archive.Serialize(hasBlob);
-    if (!hasBlob) {
+    if (archive.IsLoading()) {
         blob = nullptr;
+        pendingDesc.reset();
+    }
+    if (!hasBlob) {
         return;
     }
-    CBlobDesc desc = archive.IsStoring() ? blob->GetDesc() : CBlobDesc();
+    CBlobDesc desc = archive.IsStoring() ? *GetBlobDesc() : CBlobDesc();
     archive.Serialize(desc);
     if (archive.IsLoading()) {
-        blob = CDnnBlob::CreateBlob(MathEngine(), desc.GetDataType(), desc);
+        pendingDesc = desc;
     }
 }
 

@@ -1,0 +1,314 @@
+#include "Cnn/CnnBasedImageClassifierBody.h"
+#include "Harness.h"
+#include "WindowsBasedImageClassifierBody.h"
+
+#include <Image/CoordinatesConverter.h>
+#include <Image/Image.h>
+
+namespace Folion::Fuzzing {
+
+namespace {
+
+// Values on both sides of zero and of the small thresholds that models learn, in each kind of container.
+template<FeatureValue T>
+CObjectFeatures fittingFeatures(const CFeaturesSet& set)
+{
+    std::vector<T> values(set.Size());
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        values[index] = static_cast<T>(static_cast<int>(index % 7) - 2);
+    }
+    return CObjectFeatures(New<CSimpleFeaturesValues<T>>(values), set);
+}
+
+template<class Evaluate>
+void forEachFittingObject(const CFeaturesSet& set, Evaluate evaluate)
+{
+    if (set.Size() > CLimits::Features) {
+        return;
+    }
+    IgnoringFoundationErrors([&] { evaluate(fittingFeatures<double>(set)); });
+    IgnoringFoundationErrors([&] { evaluate(fittingFeatures<char>(set)); });
+    IgnoringFoundationErrors([&] { evaluate(fittingFeatures<unsigned char>(set)); });
+}
+
+} // namespace
+
+void Evaluate(const IClassifier& classifier, CAnswers& answers)
+{
+    CClassificationTargets targets;
+    IgnoringFoundationErrors([&] { classifier.GetTargets(targets); });
+    if (targets.Size() > CLimits::Targets) {
+        return;
+    }
+    forEachFittingObject(classifier.GetParams().FeaturesSet, [&](const CObjectFeatures& features) {
+        answers.push_back(classifier.Classify(features));
+        for (int target = 0; target < targets.Size(); ++target) {
+            answers.push_back(classifier.EstimateProbability(features, target).Units());
+        }
+    });
+}
+
+void Evaluate(const IRegressor& regressor, CAnswers& answers)
+{
+    forEachFittingObject(regressor.GetParams().FeaturesSet,
+        [&](const CObjectFeatures& features) { answers.push_back(regressor.Predict(features)); });
+}
+
+namespace {
+
+bool isSmall(const CPlateModelDomain& domain)
+{
+    if (domain.GetVariablesCount() > CLimits::PlateVariables) {
+        return false;
+    }
+    for (int index = 0; index < domain.GetVariablesCount(); ++index) {
+        if (domain.GetVariableInfo(index).GetStatesCount() > CLimits::States) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Two instances of the plate, evidence on the first variable, then every marginal.
+void Evaluate(const CPlateModel& stored, CAnswers& answers)
+{
+    if (!isSmall(stored.GetDomain())) {
+        return;
+    }
+    CPlateModel model = stored;
+    bool isUnrolled = false;
+    IgnoringFoundationErrors([&] {
+        model.SetPlateInstancesCount(2);
+        isUnrolled = true;
+    });
+    if (!isUnrolled) {
+        return;
+    }
+    const CPlateModelDomain& domain = model.GetDomain();
+    for (int index = 0; index < domain.GetVariablesCount(); ++index) {
+        const CHiddenVariableInfo& variable = domain.GetVariableInfo(index);
+        if (index == 0 && variable.GetStatesCount() > 0) {
+            IgnoringFoundationErrors([&] { model.AddHardEvidence(variable.GetName(), 0, 0); });
+        }
+        for (int instance = 0; instance < (domain.IsPlateVariable(index) ? 2 : 1); ++instance) {
+            IgnoringFoundationErrors([&] {
+                const CFloatVector marginal = model.GetMarginalDistribution(variable.GetName(), instance);
+                answers.insert(answers.end(), marginal.begin(), marginal.end());
+            });
+        }
+    }
+}
+
+namespace {
+
+void append(const CArray<CFloatVector>& probabilities, CAnswers& answers)
+{
+    for (const CFloatVector& vector : probabilities) {
+        answers.insert(answers.end(), vector.begin(), vector.end());
+    }
+}
+
+// A frame with a diagonal, as run-length lines and as bilevel pixels.
+void evaluate(const CImageClassifier& classifier, CSize size, CAnswers& answers)
+{
+    const bool isDrawable =
+        size.Width > 0 && size.Height > 0 && size.Width <= Image::MaxImageSide && size.Height <= Image::MaxImageSide;
+    if (!isDrawable || static_cast<std::int64_t>(size.Width) * size.Height > CLimits::ImagePixels) {
+        return;
+    }
+    std::vector<Image::CRleStroke> lines;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.Width) * size.Height);
+    for (int y = 0; y < size.Height; ++y) {
+        const bool isEdge = y == 0 || y == size.Height - 1;
+        const int start = isEdge ? 0 : y * (size.Width - 1) / std::max(size.Height - 1, 1);
+        const Image::CRleStroke stroke(
+            static_cast<std::int16_t>(start), static_cast<std::int16_t>(isEdge ? size.Width : start + 1));
+        lines.insert(lines.end(), {stroke, Image::RleLineEnd});
+        std::fill(pixels.begin() + y * size.Width + stroke.Start, pixels.begin() + y * size.Width + stroke.End, 1);
+    }
+    CArray<CFloatVector> probabilities;
+    IgnoringFoundationErrors([&] {
+        classifier.EstimateProbabilitiesForBatch(
+            CArray<CRLEImage>{CRLEImage(size.Width, size.Height, lines)}, probabilities);
+        append(probabilities, answers);
+    });
+    IgnoringFoundationErrors([&] {
+        const CPtr<Image::IImage> image = Image::CreateImageFromPixels(
+            Image::TInternalImageFormat::Bilevel, {size.Width, size.Height, 300, 300}, pixels);
+        classifier.EstimateProbabilitiesForBatch(CImageClassifier::CImages{image.Ptr()}, probabilities);
+        append(probabilities, answers);
+    });
+}
+
+} // namespace
+
+// The size that the body takes, when it tells, and a square besides.
+void Evaluate(const CImageClassifier& classifier, CAnswers& answers)
+{
+    evaluate(classifier, {24, 24}, answers);
+    if (const auto* body = dynamic_cast<const CCNNBasedRleImageClassifierBody*>(classifier.GetBody())) {
+        evaluate(classifier, body->GetInputImageSize(), answers);
+    } else if (const auto* windows = dynamic_cast<const CWindowsBasedRleImageClassifierBody*>(classifier.GetBody())) {
+        const CSize window = windows->GetWindowSize();
+        evaluate(classifier, {window.Width * 5 / 2, window.Height}, answers);
+    }
+}
+
+namespace {
+
+// A gray page with dark bars, and the same page bilevel, at the size and resolution that image models expect.
+CArray<CPtr<const Image::IImage>> pages()
+{
+    constexpr int side = 64;
+    std::vector<std::uint8_t> gray(side * side);
+    std::vector<std::uint8_t> bilevel(side * side);
+    for (int index = 0; index < side * side; ++index) {
+        const bool isInk = (index / side) % 16 < 5 && (index % side) > 8;
+        gray[index] = static_cast<std::uint8_t>(isInk ? 220 : index % 37);
+        bilevel[index] = isInk ? 1 : 0;
+    }
+    const Image::CImageInfo info{side, side, 300, 300};
+    return {Image::CreateImageFromPixels(Image::TInternalImageFormat::Gray, info, gray),
+        Image::CreateImageFromPixels(Image::TInternalImageFormat::Bilevel, info, bilevel)};
+}
+
+template<class Run>
+void forEachPage(Run run)
+{
+    for (const CPtr<const Image::IImage>& page : pages()) {
+        IgnoringFoundationErrors([&] { run(*page); });
+    }
+}
+
+CPtr<Image::ICompoundCoordinatesConverter> newConverter()
+{
+    return CreateObject<Image::ICompoundCoordinatesConverter>(L"Image.CompoundCoordinatesConverter");
+}
+
+} // namespace
+
+void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        const auto result = classifier.EstimateProbabilities(&page);
+        for (const auto& task : classifier.GetTasks()) {
+            CFloatVector probabilities;
+            result.GetProbabilities(task.Name, probabilities);
+            answers.insert(answers.end(), probabilities.begin(), probabilities.end());
+        }
+    });
+}
+
+// Without additional layers; a model that needs them refuses the page.
+void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        for (const bool isWholeImageForced : {false, true}) {
+            CArray<CPtr<Image::IImage>> outputs;
+            classifier.Classify(&page, {}, outputs, newConverter(), isWholeImageForced);
+            for (const CPtr<Image::IImage>& output : outputs) {
+                const std::vector<std::uint8_t> pixels = Image::GetPixels(*output);
+                answers.insert(answers.end(), pixels.begin(), pixels.end());
+            }
+        }
+    });
+}
+
+void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        CArray<CLocatedObject> objects;
+        locator.Locate(&page, objects);
+        for (const CLocatedObject& object : objects) {
+            answers.insert(answers.end(),
+                {static_cast<double>(object.Rect.Left), static_cast<double>(object.Rect.Top),
+                    static_cast<double>(object.Rect.Right), static_cast<double>(object.Rect.Bottom),
+                    static_cast<double>(object.Quality.Units())});
+        }
+    });
+}
+
+void Evaluate(const CSegLinksNetModel& model, CAnswers& answers)
+{
+    forEachPage([&](const Image::IImage& page) {
+        CPointerArray<CSegLinksNetModel::CPatchMap> maps;
+        model.Run(&page, maps, 300);
+        for (const auto& map : maps) {
+            for (const auto& grid : *map) {
+                for (const auto& row : grid) {
+                    for (const auto& segment : row) {
+                        answers.insert(answers.end(),
+                            {static_cast<double>(segment.Text.Units()), static_cast<double>(segment.Rect.Left),
+                                static_cast<double>(segment.Rect.Top)});
+                    }
+                }
+            }
+        }
+    });
+}
+
+namespace {
+
+std::string store(const CClassifiersCollection& collection)
+{
+    CMemoryFile file;
+    CArchive archive(file, CArchive::TDirection::Storing);
+    archive << collection;
+    archive.Close();
+    return file.Bytes();
+}
+
+} // namespace
+
+void IgnoringFoundationErrors(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const CException&) {
+    }
+}
+
+CAnswers EvaluateAll(const CClassifiersCollection& collection)
+{
+    CAnswers answers;
+    const auto evaluateKind = [&](const auto& models) {
+        std::ranges::for_each(
+            models, [&](const auto& model) { IgnoringFoundationErrors([&] { Evaluate(*model, answers); }); });
+    };
+    evaluateKind(collection.GetClassifiers());
+    evaluateKind(collection.GetPlateModels());
+    evaluateKind(collection.GetRleImageClassifiers());
+    evaluateKind(collection.GetMultiTaskImageClassifiers());
+    evaluateKind(collection.GetImageToImageClassifiers());
+    evaluateKind(collection.GetObjectsLocators());
+    evaluateKind(collection.GetRegressors());
+    evaluateKind(collection.GetSegLinksNetModels());
+    return answers;
+}
+
+void ExerciseCollection(const CClassifiersCollection& collection)
+{
+    EvaluateAll(collection);
+
+    // A model that cannot be stored raises its error; one that is stored must come back as it was.
+    std::string stored;
+    IgnoringFoundationErrors([&] { stored = store(collection); });
+    if (stored.empty()) {
+        return;
+    }
+    CClassifiersCollection reread;
+    CMemoryFile file(stored);
+    try {
+        CArchive archive(file, CArchive::TDirection::Loading);
+        archive >> reread;
+    } catch (const CException& error) {
+        throw std::logic_error(std::string("a stored collection does not read back: ") + error.what());
+    }
+    if (store(reread) != stored) {
+        throw std::logic_error("the collection stores other bytes once it is read back");
+    }
+}
+
+} // namespace Folion::Fuzzing

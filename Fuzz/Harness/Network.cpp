@@ -1,0 +1,79 @@
+#include "Harness.h"
+
+#include <Lattix/DnnLayers.h>
+#include <Toolset/DnnTools.h>
+
+namespace Folion::Fuzzing {
+
+namespace {
+
+std::int64_t sourceValuesCount(const Lattix::CDnn& net)
+{
+    CArray<const char*> names;
+    net.GetLayerList(names);
+    std::int64_t count = 0;
+    for (const char* name : names) {
+        if (const auto* source = dynamic_cast<const Lattix::CSourceLayer*>(net.GetLayer(name).Ptr())) {
+            count += source->GetBlobDesc() == nullptr ? 0 : source->GetBlobDesc()->BlobSize();
+        }
+    }
+    return count;
+}
+
+std::string store(Lattix::CDnn& net)
+{
+    CMemoryFile file;
+    CArchive archive(file, CArchive::TDirection::Storing);
+    net.Serialize(archive);
+    archive.Close();
+    return file.Bytes();
+}
+
+// A network that was read stores itself, and what it stores reads back into the same bytes.
+void storeAndReread(Lattix::CDnn& net)
+{
+    const std::string stored = store(net);
+    Lattix::CRandom random;
+    Lattix::CDnn reread(random, net.GetMathEngine());
+    try {
+        CMemoryFile file(stored);
+        CArchive archive(file, CArchive::TDirection::Loading);
+        reread.Serialize(archive);
+    } catch (const CException& error) {
+        throw std::logic_error(std::string("a stored network does not read back: ") + error.what());
+    }
+    if (store(reread) != stored) {
+        throw std::logic_error("the network stores other bytes once it is read back");
+    }
+}
+
+} // namespace
+
+void FuzzNetwork(CInputBytes bytes)
+{
+    Lattix::CRandom random;
+    Lattix::CDnn net(random, Lattix::GetDefaultCpuMathEngine());
+    bool isRead = false;
+    IgnoringFoundationErrors([&] {
+        CMemoryFile file({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, L"input.net");
+        CArchive archive(file, CArchive::TDirection::Loading);
+        net.Serialize(archive);
+        isRead = true;
+    });
+    if (!isRead) {
+        return;
+    }
+    storeAndReread(net);
+    bool isOptimized = false;
+    IgnoringFoundationErrors([&] {
+        DnnTools::OptimizeNet(net, L"");
+        isOptimized = true;
+    });
+    if (isOptimized && sourceValuesCount(net) <= CLimits::NetworkValues) {
+        IgnoringFoundationErrors([&] { net.RunOnce(); });
+        IgnoringFoundationErrors([&] { net.RunOnce(); });
+    }
+    IgnoringFoundationErrors([&] { storeAndReread(net); });
+}
+
+} // namespace Folion::Fuzzing

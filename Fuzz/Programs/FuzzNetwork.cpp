@@ -1,0 +1,7 @@
+#include "Harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Folion::Fuzzing::FuzzNetwork({data, size});
+    return 0;
+}
