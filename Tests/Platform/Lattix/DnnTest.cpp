@@ -211,6 +211,27 @@ TEST(Dnn, ParametersAreCheckedWhenSetReadAndRun)
     conv->SetFilterHeight(9);
     conv->SetFilterWidth(9);
     EXPECT_INTERNAL_ERROR(dnn.RunOnce());
+
+    // Paddings and dilations as large as an int, or a padded image of more values than an int counts, even with a
+    // stride that would leave one output pixel, are refused before anything is allocated.
+    const auto geometry = [&](int padding, int dilation, int stride) {
+        conv->SetPaddingHeight(padding);
+        conv->SetPaddingWidth(padding);
+        conv->SetDilationHeight(dilation);
+        conv->SetStrideHeight(stride);
+        conv->SetStrideWidth(stride);
+    };
+    conv->SetFilterData(RandomArray(3 * 3 * 3 * 2, 1));
+    conv->SetFilterHeight(3);
+    conv->SetFilterWidth(3);
+    for (const auto& [padding, dilation, stride] : {std::tuple(INT_MAX, 1, 1), std::tuple(INT_MAX / 2, 1, INT_MAX),
+             std::tuple(40000, 1, INT_MAX), std::tuple(0, INT_MAX, 1), std::tuple(INT_MAX / 2, INT_MAX / 2, 1)}) {
+        geometry(padding, dilation, stride);
+        EXPECT_INTERNAL_ERROR(dnn.RunOnce()) << padding << " " << dilation << " " << stride;
+    }
+    geometry(1, 2, 2);
+    dnn.RunOnce();
+    EXPECT_EQ(CheckCast<CSinkLayer>(dnn.GetLayer("sink"))->GetBlob()->GetDesc().Height(), 2);
 }
 
 TEST(Dnn, UnknownLayerClassesAreRefused)
