@@ -178,18 +178,11 @@ CWorkload forestWorkload()
         },
         {}, {}};
     workload.Ours = [pair](benchmark::State& state) {
-        size_t input = 0;
-        for (auto _ : state) {
-            Keep(pair->Ours->Classify(pair->Inputs.Features[input]));
-            input = (input + 1) % pair->Inputs.Features.size();
-        }
+        RunInTurn(state, static_cast<int>(pair->Inputs.Features.size()),
+            [&](int input) { Keep(pair->Ours->Classify(pair->Inputs.Features[input])); });
     };
     workload.Peer = [pair](benchmark::State& state) {
-        size_t input = 0;
-        for (auto _ : state) {
-            Keep(pair->PeerClass(input));
-            input = (input + 1) % pair->Samples.size();
-        }
+        RunInTurn(state, static_cast<int>(pair->Samples.size()), [&](int input) { Keep(pair->PeerClass(input)); });
     };
     return workload;
 }
