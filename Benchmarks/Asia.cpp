@@ -126,18 +126,10 @@ CWorkload asiaWorkload()
     CWorkload workload{"Asia", "the chest clinic: change evidence, read all marginals", 0.02,
         [pair] { return pair->Check(); }, {}, {}};
     workload.Ours = [pair](benchmark::State& state) {
-        int evidence = 0;
-        for (auto _ : state) {
-            Keep(pair->RunOurs(evidence));
-            evidence = (evidence + 1) % std::ssize(Evidence);
-        }
+        RunInTurn(state, static_cast<int>(std::ssize(Evidence)), [&](int evidence) { Keep(pair->RunOurs(evidence)); });
     };
     workload.Peer = [pair](benchmark::State& state) {
-        int evidence = 0;
-        for (auto _ : state) {
-            Keep(pair->RunPeer(evidence));
-            evidence = (evidence + 1) % std::ssize(Evidence);
-        }
+        RunInTurn(state, static_cast<int>(std::ssize(Evidence)), [&](int evidence) { Keep(pair->RunPeer(evidence)); });
     };
     return workload;
 }

@@ -83,6 +83,9 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const CWorkload& workload : Workloads()) {
+        if (!workload.Ours) {
+            continue;
+        }
         for (const auto& [side, run] : {std::pair("Folion", &workload.Ours), {"Peer", &workload.Peer}}) {
             auto* entry = benchmark::RegisterBenchmark((workload.Name + "/" + side).c_str(), *run);
             entry->Unit(benchmark::kMicrosecond);

@@ -111,18 +111,12 @@ CWorkload mixtureWorkload()
         },
         {}, {}};
     workload.Ours = [pair](benchmark::State& state) {
-        size_t input = 0;
-        for (auto _ : state) {
-            Keep(pair->Ours->CalcLogProbability(pair->Inputs.Values[input].data(), Dimension));
-            input = (input + 1) % pair->Inputs.Values.size();
-        }
+        RunInTurn(state, static_cast<int>(pair->Inputs.Values.size()),
+            [&](int input) { Keep(pair->Ours->CalcLogProbability(pair->Inputs.Values[input].data(), Dimension)); });
     };
     workload.Peer = [pair](benchmark::State& state) {
-        size_t input = 0;
-        for (auto _ : state) {
-            Keep(pair->PeerLogLikelihood(input));
-            input = (input + 1) % pair->Samples.size();
-        }
+        RunInTurn(
+            state, static_cast<int>(pair->Samples.size()), [&](int input) { Keep(pair->PeerLogLikelihood(input)); });
     };
     return workload;
 }

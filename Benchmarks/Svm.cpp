@@ -127,18 +127,12 @@ CWorkload svmWorkload(const char* name, const char* what, double limit, const ch
         },
         {}, {}};
     workload.Ours = [pair, ours](benchmark::State& state) {
-        size_t input = 0;
-        for (auto _ : state) {
-            Keep(ours->EstimateProbability(pair->Inputs.Features[input], 0));
-            input = (input + 1) % pair->Inputs.Features.size();
-        }
+        RunInTurn(state, static_cast<int>(pair->Inputs.Features.size()),
+            [&](int input) { Keep(ours->EstimateProbability(pair->Inputs.Features[input], 0)); });
     };
     workload.Peer = [pair](benchmark::State& state) {
-        size_t input = 0;
-        for (auto _ : state) {
-            Keep(pair->PeerDecision(static_cast<int>(input)));
-            input = (input + 1) % pair->InputNodes.size();
-        }
+        RunInTurn(
+            state, static_cast<int>(pair->InputNodes.size()), [&](int input) { Keep(pair->PeerDecision(input)); });
     };
     return workload;
 }

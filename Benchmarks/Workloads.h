@@ -18,6 +18,7 @@ struct CWorkload {
     double Limit = 1;
     // An empty text when the answers agree, else what differs.
     std::function<std::string()> Check;
+    // Empty for a workload that is a check alone.
     std::function<void(benchmark::State&)> Ours;
     std::function<void(benchmark::State&)> Peer;
     // The entries take long enough for one round each.
@@ -50,6 +51,17 @@ template<class... Pieces>
 std::string Text(const Pieces&... pieces)
 {
     return (std::string() + ... + Piece(pieces));
+}
+
+// Runs run(input) once an iteration, with the input going round the count of them.
+template<class Run>
+void RunInTurn(benchmark::State& state, int count, Run run)
+{
+    int input = 0;
+    for (auto _ : state) {
+        run(input);
+        input = input + 1 == count ? 0 : input + 1;
+    }
 }
 
 // A result that the optimizer may not drop.

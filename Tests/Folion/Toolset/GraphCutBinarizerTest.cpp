@@ -25,6 +25,8 @@ CDynamicBitSet exhaustiveWindow(const std::vector<int>& scores, int lambda)
     unsigned int common = 0;
     for (unsigned int assignment = 0; assignment < 1U << count; ++assignment) {
         std::int64_t energy = 0;
+        // The neighbour's bit is carried, not shifted out again: g++ 12.2 at -O1 with signed-overflow checks drops
+        // the disagreement cost when the comparison reads (assignment >> (index - 1)) & 1, though nothing overflows.
         bool wasOn = false;
         for (int index = 0; index < count; ++index) {
             const bool isOn = ((assignment >> index) & 1U) != 0;

@@ -38,6 +38,21 @@ protected:
     }
 };
 
+// Makes its one pixel as wide as a blob may be, without computing anything.
+class CWideLayer : public CBaseLayer {
+public:
+    explicit CWideLayer(IMathEngine& engine) : CBaseLayer(engine, "Wide", false) {}
+
+protected:
+    void Reshape() override
+    {
+        CBlobDesc output = inputDescs[0];
+        output.SetDimSize(BD_Channels, INT_MAX - 1);
+        outputDescs.Add(output);
+    }
+    void RunOnce() override {}
+};
+
 // Counts the floats that networks hold in its heap.
 class CCountingEngine : public CCpuMathEngine {
 public:
@@ -211,6 +226,49 @@ TEST(Dnn, ParametersAreCheckedWhenSetReadAndRun)
     conv->SetFilterHeight(9);
     conv->SetFilterWidth(9);
     EXPECT_INTERNAL_ERROR(dnn.RunOnce());
+
+    // Paddings and dilations as large as an int, or a padded image of more values than an int counts, even with a
+    // stride that would leave one output pixel, are refused before anything is allocated.
+    const auto geometry = [&](int padding, int dilation, int stride) {
+        conv->SetPaddingHeight(padding);
+        conv->SetPaddingWidth(padding);
+        conv->SetDilationHeight(dilation);
+        conv->SetStrideHeight(stride);
+        conv->SetStrideWidth(stride);
+    };
+    conv->SetFilterData(RandomArray(3 * 3 * 3 * 2, 1));
+    conv->SetFilterHeight(3);
+    conv->SetFilterWidth(3);
+    for (const auto& [padding, dilation, stride] : {std::tuple(INT_MAX, 1, 1), std::tuple(INT_MAX / 2, 1, INT_MAX),
+             std::tuple(40000, 1, INT_MAX), std::tuple(0, INT_MAX, 1), std::tuple(INT_MAX / 2, INT_MAX / 2, 1)}) {
+        geometry(padding, dilation, stride);
+        EXPECT_INTERNAL_ERROR(dnn.RunOnce()) << padding << " " << dilation << " " << stride;
+    }
+    geometry(1, 2, 2);
+    dnn.RunOnce();
+    EXPECT_EQ(CheckCast<CSinkLayer>(dnn.GetLayer("sink"))->GetBlob()->GetDesc().Height(), 2);
+}
+
+TEST(Dnn, JoinedSizesBeyondAnIntAreRefusedBeforeAnythingIsAllocated)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    CNetworkBuilder builder(dnn, false);
+    const std::string source = builder.Source(1, 1, 1);
+    const std::string first = builder.Then(New<CWideLayer>(engine()), source, INT_MAX - 1);
+    const std::string second = builder.Then(New<CWideLayer>(engine()), source, INT_MAX - 1);
+    for (const CPtr<CBaseLayer>& join :
+        {CPtr<CBaseLayer>(New<CConcatChannelsLayer>(engine())), CPtr<CBaseLayer>(New<CConcatObjectLayer>(engine()))}) {
+        join->SetName("join");
+        join->Connect(0, first.c_str());
+        join->Connect(1, second.c_str());
+        dnn.AddLayer(*join);
+        if (!dnn.HasLayer("sink")) {
+            builder.Sink("join");
+        }
+        EXPECT_INTERNAL_ERROR(dnn.RunOnce()) << join->GetName();
+        dnn.DeleteLayer("join");
+    }
 }
 
 TEST(Dnn, UnknownLayerClassesAreRefused)

@@ -185,9 +185,12 @@ void C::findPeaks(const CArray<int>& histogram, CArray<int>& peaks)
             ++half;
         }
         const std::int64_t threshold = 3 * highest / 4 + 3;
-        const bool hasValley = std::any_of(
-            histogram.begin() + half + 1, histogram.begin() + top, [&](int bin) { return bin < threshold / 2; });
-        if (histogram[half] > threshold && half + 1 < top && hasValley) {
+        // The valley is looked for only between the two, which may be neighbours.
+        const auto hasValley = [&] {
+            return std::any_of(
+                histogram.begin() + half + 1, histogram.begin() + top, [&](int bin) { return bin < threshold / 2; });
+        };
+        if (histogram[half] > threshold && half + 1 < top && hasValley()) {
             peaks.Add(half);
         }
     }
@@ -356,13 +359,7 @@ double C::combinedDispersion(
     };
     CArray<int> distances = distancesOf(black);
     distances.Append(distancesOf(white));
-    if (distances.IsEmpty() || distances.Size() < bestCount) {
-        return -1;
-    }
-    if (bestCount != -1) {
-        selectBestDistances(distances, bestCount);
-    }
-    return CHistogram(distances).GetDispersion();
+    return calculateDispersion(distances, bestCount);
 }
 
 double C::combined(bool isVertical, bool isFiltered, int bestCount) const

@@ -32,6 +32,12 @@ public:
     int GetNodesCount() const override;
     const CClassificationTreeLeaf& FindLeaf(const CRawFeaturesValues& values) const override;
 
+    int FeatureIndex() const { return featureIndex; }
+    const CFeatureThreshold& Threshold() const { return threshold; }
+    // Null only in a damaged tree.
+    const IClassificationTreeNode* Left() const { return left.Ptr(); }
+    const IClassificationTreeNode* Right() const { return right.Ptr(); }
+
     void Serialize(CArchive& archive) override;
     void DoStore(CXMLElement& element) const override;
     void DoLoad(const CXMLElement& element) override;

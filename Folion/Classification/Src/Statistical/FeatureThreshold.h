@@ -34,6 +34,20 @@ public:
         return false;
     }
 
+    // The threshold that IsPassedBy compares with the values of its type: a double, or the byte, unsigned for UChar
+    // and signed for Char. Every byte and every element of a byte type is exact as a double.
+    double ComparedValue() const
+    {
+        switch (Type) {
+            case TFeatureType::UChar:
+                return byte;
+            case TFeatureType::Char:
+                return static_cast<signed char>(byte);
+            default:
+                return value;
+        }
+    }
+
     // The threshold as a double, a byte widened by its sign.
     double ToDouble() const;
 

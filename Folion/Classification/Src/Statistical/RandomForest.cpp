@@ -19,6 +19,13 @@ void CRandomForestClassifier::countVotes(const CObjectFeatures& features, int me
     const CRawFeaturesValues values = features.GetFeaturesValues()->GetRawValues();
     votes.SetSize(targets.Size());
     std::ranges::fill(votes, 0);
+    if (flatForest.Serves(values)) {
+        flatForest.ForEachTarget(values, static_cast<int>(std::ssize(voters)), [&](int target) {
+            RequireIndex(target, votes.Size());
+            ++votes[target];
+        });
+        return;
+    }
     for (const auto& tree : voters) {
         Require(tree != nullptr, "a tree of \"{}\" is missing", params.Name);
         const int target = tree->FindLeaf(values).Target;
@@ -69,6 +76,7 @@ void CRandomForestClassifier::serializeTrees(CArchive& archive)
 {
     archive.Serialize(trees);
     CheckValid(archive, findFault());
+    prepare();
 }
 
 void CRandomForestClassifier::DoStore(CXMLElement& element) const
@@ -87,6 +95,7 @@ void CRandomForestClassifier::DoLoad(const CXMLElement& element)
     LoadRecords(RequireChild(element, L"Targets"), targets);
     LoadRecords(RequireChild(element, L"Forest"), trees);
     CheckValidXml(findFault());
+    prepare();
 }
 
 void CRandomForestDiffClassifier::SetTargets(
@@ -118,6 +127,7 @@ void CRandomForestDiffClassifier::LoadBody(const CXMLElement& element)
     RequireVersion(element);
     LoadRecords(element, trees);
     CheckValidXml(findFault());
+    prepare();
 }
 
 } // namespace Folion

@@ -2,6 +2,7 @@
 
 #include "BinaryClassifier.h"
 #include "ClassificationTree.h"
+#include "FlatForest.h"
 
 namespace Folion {
 
@@ -33,12 +34,16 @@ protected:
 
     // Valid parameters, two targets or more and a tree at least.
     CFault findFault() const;
+    // Flattens the trees once they are read.
+    void prepare() { flatForest = CFlatForest(trees); }
     void serializeTrees(CArchive& archive);
 
 private:
     // Up to this many targets are counted without an allocation.
     static constexpr int InlineTargets = 32;
     using CVotes = CFastArray<int, InlineTargets>;
+
+    CFlatForest flatForest;
 
     void countVotes(const CObjectFeatures& features, int membersCount, CVotes& votes) const;
 };

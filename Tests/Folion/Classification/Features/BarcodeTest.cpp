@@ -89,6 +89,8 @@ TEST(BarcodeFeatures, FindPeaks)
     EXPECT_EQ(peaksOf({0, 0, 0, 22, 2, 1, 0, 0, 25, 0}), (CArray<int>{8}));
     EXPECT_EQ(peaksOf({0, 0, 0, 5, 5, 5}), CArray<int>{});
     EXPECT_EQ(peaksOf({0, 0, 0}), CArray<int>{});
+    // The half-length peak would be the maximum itself, with nothing between the two to search.
+    EXPECT_EQ(peaksOf({0, 1, 20}), CArray<int>{});
     CArray<int> used{1};
     EXPECT_INTERNAL_ERROR(C::findPeaks({1, 2}, used));
 

@@ -1,3 +1,4 @@
+#include "Dnn/LtxCNNBasedImageClassifierBody.h"
 #include "HandNetworks.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
@@ -176,6 +177,63 @@ TEST(ImageToImage, StoresItsNetworkAndRefusesAnInvalidRecord)
     const std::string invalid = ToBytes(empty);
     CImageToImageClassifier refused;
     EXPECT_ERROR(BadArchive, LoadBytes(invalid, [&](CArchive& archive) { refused.Serialize(archive); }));
+}
+
+// Version 1 has no several-layers preprocessor, and version 0 two integers after the network.
+TEST(ImageToImage, ReadsItsOlderRecords)
+{
+    const std::string current = ToBytes(*inkClassifier());
+    const std::string fields = StoreBytes([](CArchive& archive) {
+        CUnicodeString name = L"Ink";
+        CArray<CUnicodeString> bases;
+        CClassificationTargets inkTargets = targets({L"1", L"~1"});
+        CMap<CUnicodeString, CUnicodeString> params;
+        archive.Serialize(name, bases, inkTargets, params);
+    });
+    const std::string noPreprocessor(1, '\0');
+    ASSERT_EQ(current.substr(0, fields.size() + 3), "\x02" + fields + noPreprocessor + noPreprocessor);
+    const std::string network = current.substr(fields.size() + 3);
+    const std::string older[] = {"\x01" + fields + noPreprocessor + network,
+        std::string(1, '\0') + fields + noPreprocessor + network + CBytes().Int(7).Int(9).Get()};
+    for (const std::string& bytes : older) {
+        CImageToImageClassifier loaded;
+        LoadBytes(bytes, [&](CArchive& archive) { loaded.Serialize(archive); });
+        EXPECT_EQ(CPixels::Of(classify(loaded, page().ToImage(), nullptr, true).First()), inkMap(page()));
+    }
+}
+
+TEST(ImageToImage, SetsItsSourcesBackWhenARunFails)
+{
+    const std::unique_ptr<CImageToImageClassifier> classifier = twoImagesClassifier();
+    // The colour image does not suit its source of one channel, and the main source is replaced by then.
+    const CPixels colour = CPixels::Make(20, 15, [](int, int) { return 0xFFFFFF; });
+    EXPECT_INTERNAL_ERROR(classify(*classifier, page().ToImage(), colour.ToImage(TFormat::Color, 150), true));
+    const CArray<CPtr<Lattix::CDnnBlob>> sources = classifier->GetCnnWrapper().GetSourceBlobs();
+    EXPECT_EQ(sources[0]->DimSize(Lattix::BD_Width), 4);
+    EXPECT_EQ(sources[1]->DimSize(Lattix::BD_Width), 8);
+    EXPECT_EQ(sources[1]->DimSize(Lattix::BD_Height), 8);
+}
+
+TEST(Collection, FindsTheNetworksOfItsModels)
+{
+    CClassifiersCollection collection;
+    std::unique_ptr<CImageToImageClassifier> ink = inkClassifier();
+    const IFNCnnWrapperAccess* inkNetwork = ink.get();
+    collection.Add(ink.release());
+    EXPECT_EQ(collection.FindCnnWrapper(L"INK"), inkNetwork);
+    EXPECT_EQ(collection.FindCnnWrapper(L"Other"), nullptr);
+    EXPECT_TRUE(collection.IsValid());
+    // An image classifier of the same name comes first, and its body has a network or none.
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> body = New<CLattixCNNBasedRleImageClassifierBody>();
+    CHandNetwork network;
+    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()));
+    body->SetCnnWrapper(network.Wrapper);
+    collection.Add(new CImageClassifier(L"Ink", {}, targets({L"1", L"~1"}), nullptr, body));
+    EXPECT_EQ(collection.FindCnnWrapper(L"ink"), static_cast<const IFNCnnWrapperAccess*>(body.Ptr()));
+    EXPECT_FALSE(collection.IsValid());
+    collection.Add(new CImageToImageClassifier(L"Empty", {}, targets({L"1"})));
+    EXPECT_TRUE(collection.Remove(L"Ink"));
+    EXPECT_FALSE(collection.IsValid());
 }
 
 TEST(ObjectsOnMap, KeepsPartsThatReachTheSize)

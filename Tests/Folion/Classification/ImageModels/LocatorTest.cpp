@@ -108,6 +108,23 @@ TEST(ObjectsLocator, FindsMarksInThePagesCoordinates)
     CClassifiersManager::ReleaseObject();
 }
 
+// A mark where two tiles overlap is found twice, and the second box goes.
+TEST(ObjectsLocator, KeepsOneOfOverlappingBoxes)
+{
+    CHandNetwork network;
+    CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
+    locator.SetTargets(markTarget());
+    locator.SetCnnWrapper(*detector(network));
+    const CPixels picture = CPixels::Make(24, 16, [](int x, int y) { return x >= 8 && x < 16 && y < 8; });
+    CArray<CLocatedObject> objects;
+    locator.Locate(picture.ToImage(), objects);
+    EXPECT_EQ(rectsOf(objects), (std::vector<CRect>{{8, 0, 16, 8}}));
+    // Over 0.5, boxes that share half their union are both kept.
+    CArray<CLocatedObject> kept;
+    locator.Locate(CPixels::Make(24, 16, [](int x, int y) { return x < 16 && y < 8; }).ToImage(), kept);
+    EXPECT_EQ(rectsOf(kept), (std::vector<CRect>{{0, 0, 8, 8}, {8, 0, 16, 8}}));
+}
+
 TEST(ObjectsLocator, RefusesNetworksWithoutItsClasses)
 {
     CHandNetwork network;

@@ -139,6 +139,39 @@ TEST(SegLinks, MultiScaleCellsLandOnTheLineAcrossPatches)
     EXPECT_INTERNAL_ERROR(loaded.GetScaleSize(2));
 }
 
+// A large page of 1.25 times the work resolution and more is brought to it; the network sees what the callback sees.
+TEST(SegLinks, ResizesLargePagesOfHighResolution)
+{
+    const std::unique_ptr<CSegLinksNetModel> lines = model({8});
+    struct CCase {
+        int Resolution;
+        CSize Input;
+    };
+    for (const CCase& test : {CCase{250, {800, 32}}, CCase{249, {1008, 40}}}) {
+        const CPixels wide = CPixels::Make(1001, 40, [](int x, int) { return x % 7 == 0; });
+        std::vector<CSize> inputs;
+        CPointerArray<CSegLinksNetModel::CPatchMap> result;
+        lines->Run(wide.ToImage(TFormat::Bilevel, test.Resolution), result, test.Resolution,
+            [&](const wchar_t*, const Image::IImage* input) { inputs.push_back(input->GetInfo().Size()); });
+        ASSERT_EQ(inputs.size(), 2U) << test.Resolution;
+        EXPECT_EQ(inputs.front(), test.Input) << test.Resolution;
+    }
+}
+
+// A record of version 0 has no cell sides and takes 8, 16 and so on.
+TEST(SegLinks, ReadsItsOlderRecord)
+{
+    const std::string current = ToBytes(*model({8, 32}));
+    const std::string sides = CBytes().Int(2).Int(8).Int(32).Get();
+    ASSERT_EQ(current.substr(current.size() - sides.size()), sides);
+    CSegLinksNetModel loaded;
+    LoadBytes(std::string(1, '\0') + current.substr(1, current.size() - 1 - sides.size()),
+        [&](CArchive& archive) { loaded.Serialize(archive); });
+    EXPECT_EQ(loaded.GetScalesCount(), 2);
+    EXPECT_EQ(loaded.GetScaleSize(0), 8);
+    EXPECT_EQ(loaded.GetScaleSize(1), 16);
+}
+
 TEST(SegLinks, RefusesWhatItCannotRun)
 {
     EXPECT_INTERNAL_ERROR(CSegLinksNetModel(L"L", {}, 3, 200, {8, 16}));

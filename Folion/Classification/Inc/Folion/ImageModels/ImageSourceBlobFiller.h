@@ -29,6 +29,9 @@ public:
     void FillBlob(const CArray<CPtr<const Image::IImage>>& images, Lattix::CDnnBlob& blob) const;
     void FillBlob(const CArray<CRleImageWithPadding>& images, Lattix::CDnnBlob& blob) const;
 
+    // An internal error unless the object holds exactly height x width x channels floats.
+    static void RequireObjectSize(const Lattix::CDnnBatchBuffer& buffer, int height, int width, int channels);
+
 protected:
     // The object must hold the image's (padded) width x height x channels floats: FillBlob makes sure of it, and so
     // must any other caller.
@@ -38,9 +41,6 @@ protected:
         const Image::IImage* image, int channels, Lattix::CDnnBatchBuffer& buffer, int index) const = 0;
     virtual void FillEmptyObject(
         int height, int width, int channels, Lattix::CDnnBatchBuffer& buffer, int index) const = 0;
-
-    // An internal error unless the object holds exactly height x width x channels floats.
-    static void RequireObjectSize(const Lattix::CDnnBatchBuffer& buffer, int height, int width, int channels);
 
 private:
     static bool isCompatible(const CSize& size, Image::TInternalImageFormat format, const Lattix::CBlobDesc& desc);

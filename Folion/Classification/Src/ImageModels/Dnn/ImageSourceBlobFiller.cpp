@@ -15,14 +15,22 @@ CSize sizeOf(const CRleImageWithPadding& image)
     return image.GetPaddedImageSize();
 }
 
-template<class Images, class Fill>
-void fillBuffer(const Images& images, Lattix::CDnnBatchBuffer& buffer, Fill fill)
+// Each image into its object, then background of the first image's size into the rest.
+template<class Images, class FillObject, class FillEmpty>
+void fillBuffer(
+    const Images& images, int channels, Lattix::CDnnBatchBuffer& buffer, FillObject fill, FillEmpty fillEmpty)
 {
     Require(!images.IsEmpty(), "no image is given for a batch");
     Require(images.Size() <= buffer.GetObjectCount(), "{} images are given for a batch of {}", images.Size(),
         buffer.GetObjectCount());
     for (int index = 0; index < images.Size(); ++index) {
+        const CSize size = sizeOf(images[index]);
+        CImageSourceBlobFillerBase::RequireObjectSize(buffer, size.Height, size.Width, channels);
         fill(images[index], index);
+    }
+    const CSize size = sizeOf(images.First());
+    for (int index = images.Size(); index < buffer.GetObjectCount(); ++index) {
+        fillEmpty(size.Height, size.Width, index);
     }
 }
 
@@ -39,29 +47,19 @@ void CImageSourceBlobFillerBase::RequireObjectSize(
 void CImageSourceBlobFillerBase::FillBuffer(
     const CArray<CPtr<const Image::IImage>>& images, int channels, Lattix::CDnnBatchBuffer& buffer) const
 {
-    fillBuffer(images, buffer, [&](const CPtr<const Image::IImage>& image, int index) {
-        const CSize size = sizeOf(image);
-        RequireObjectSize(buffer, size.Height, size.Width, channels);
-        FillObject(image, channels, buffer, index);
-    });
-    const CSize size = sizeOf(images.First());
-    for (int index = images.Size(); index < buffer.GetObjectCount(); ++index) {
-        FillEmptyObject(size.Height, size.Width, channels, buffer, index);
-    }
+    fillBuffer(
+        images, channels, buffer,
+        [&](const CPtr<const Image::IImage>& image, int index) { FillObject(image, channels, buffer, index); },
+        [&](int height, int width, int index) { FillEmptyObject(height, width, channels, buffer, index); });
 }
 
 void CImageSourceBlobFillerBase::FillBuffer(
     const CArray<CRleImageWithPadding>& images, int channels, Lattix::CDnnBatchBuffer& buffer) const
 {
-    fillBuffer(images, buffer, [&](const CRleImageWithPadding& image, int index) {
-        const CSize size = sizeOf(image);
-        RequireObjectSize(buffer, size.Height, size.Width, channels);
-        FillObject(image, channels, buffer, index);
-    });
-    const CSize size = sizeOf(images.First());
-    for (int index = images.Size(); index < buffer.GetObjectCount(); ++index) {
-        FillEmptyObject(size.Height, size.Width, channels, buffer, index);
-    }
+    fillBuffer(
+        images, channels, buffer,
+        [&](const CRleImageWithPadding& image, int index) { FillObject(image, channels, buffer, index); },
+        [&](int height, int width, int index) { FillEmptyObject(height, width, channels, buffer, index); });
 }
 
 bool CImageSourceBlobFillerBase::isCompatible(

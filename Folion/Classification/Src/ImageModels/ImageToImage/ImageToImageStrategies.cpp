@@ -14,18 +14,17 @@ constexpr const char* tilingSource = "TilingImageToImageClassificationStrategy";
 const char* const bwImageLayerName = "BWImage";
 
 // The source that takes the main image: 0 for one source; for two, the one named "BWImage".
-int findMainIndex(const Lattix::CDnnWrapper& network, int countLine, int nameLine, const char* source)
+int findMainIndex(const Lattix::CDnnWrapper& network, CCheckSite countSite, CCheckSite nameSite)
 {
     const CArray<Lattix::CSourceLayer*> layers = network.GetSourceLayers();
     if (layers.Size() == 1) {
         return 0;
     }
-    Require(layers.Size() == 2, {source, countLine, "the network has {} sources"}, layers.Size());
+    Require(layers.Size() == 2, countSite, layers.Size());
     if (std::string_view(layers[0]->GetName()) == bwImageLayerName) {
         return 0;
     }
-    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName,
-        {source, nameLine, "neither source of the network is named \"BWImage\""});
+    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName, nameSite);
     return 1;
 }
 
@@ -111,7 +110,8 @@ CRunOutput readOutput(const Lattix::CDnnBlob& blob)
 CRunOutput runWholeImage(Lattix::CDnnWrapper& network, const Image::IImage* image, const Image::IImage* additional)
 {
     const CMemoryManagerSwitcher defaultAllocation(nullptr);
-    const int main = findMainIndex(network, __LINE__, __LINE__, "ImageToImageClassifier");
+    const int main =
+        findMainIndex(network, {"the network has {} sources"}, {"neither source of the network is named \"BWImage\""});
     const CSourceBlobsKeeper keeper(network);
     NetworkTools::SetSourceImage(network, main, image);
     if (additional != nullptr) {
@@ -168,7 +168,9 @@ void CAdaptiveImageToImageClassificationStrategy::Classify(const Image::IImage* 
 struct CTilingImageToImageClassificationStrategy::CTileOutput : CRunOutput {};
 
 CTilingImageToImageClassificationStrategy::CTilingImageToImageClassificationStrategy(Lattix::CDnnWrapper& network) :
-    network(&network), mainIndex(findMainIndex(network, 27, 31, tilingSource))
+    network(&network),
+    mainIndex(findMainIndex(network, {tilingSource, 27, "the network has {} sources"},
+        {tilingSource, 31, "neither source of the network is named \"BWImage\""}))
 {
     Require(network.IsValid(), {tilingSource, 41, "the network is not valid"});
 }

@@ -2,6 +2,8 @@
 
 #include <Lattix/DnnLayers.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,18 +27,32 @@ struct CConvParams {
     bool IsChannelwise = false;
     CActivationDesc Activation;
 
+    // Worked out in 64 bits, since a padding or a dilation that an archive gives may be as large as an int. A
+    // convolution has an output when its window fits the padded image and that image, which the kernels make, holds
+    // no more values than an int counts; its output sizes then fit an int.
     int OutputHeight(int height) const
     {
-        return (height + 2 * PaddingHeight - (FilterHeight - 1) * DilationHeight - 1) / StrideHeight + 1;
+        return static_cast<int>(reach(height, PaddingHeight, FilterHeight, DilationHeight) / StrideHeight + 1);
     }
     int OutputWidth(int width) const
     {
-        return (width + 2 * PaddingWidth - (FilterWidth - 1) * DilationWidth - 1) / StrideWidth + 1;
+        return static_cast<int>(reach(width, PaddingWidth, FilterWidth, DilationWidth) / StrideWidth + 1);
     }
     bool HasOutput(int height, int width) const
     {
-        return height + 2 * PaddingHeight >= (FilterHeight - 1) * DilationHeight + 1
-            && width + 2 * PaddingWidth >= (FilterWidth - 1) * DilationWidth + 1;
+        const std::int64_t paddedHeight = reach(height, PaddingHeight, 1, 1) + 1;
+        const std::int64_t paddedWidth = reach(width, PaddingWidth, 1, 1) + 1;
+        return reach(height, PaddingHeight, FilterHeight, DilationHeight) >= 0
+            && reach(width, PaddingWidth, FilterWidth, DilationWidth) >= 0 && paddedHeight <= INT_MAX
+            && paddedWidth <= INT_MAX && paddedHeight * paddedWidth <= INT_MAX / InputChannels;
+    }
+
+private:
+    // How far the last window may start past the first along a padded side.
+    static std::int64_t reach(int size, int padding, int filter, int dilation)
+    {
+        return static_cast<std::int64_t>(size) + 2 * static_cast<std::int64_t>(padding)
+            - static_cast<std::int64_t>(filter - 1) * dilation - 1;
     }
 };
 

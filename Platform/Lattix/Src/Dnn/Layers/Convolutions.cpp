@@ -138,9 +138,8 @@ void CBaseConvLayer::Reshape()
     CheckSingleInput();
     const CBlobDesc& input = inputDescs[0];
     Layers::RequireFlatImage(input, GetName());
-    const int window = filterHeight * filterWidth;
     const std::int64_t expected =
-        static_cast<std::int64_t>(window) * input.Channels() * (isChannelwise ? 1 : filterCount);
+        static_cast<std::int64_t>(filterHeight) * filterWidth * input.Channels() * (isChannelwise ? 1 : filterCount);
     Require(filter.Size() == expected, "the convolution \"{}\" holds {} filter values where {} channels need {}",
         GetName(), filter.Size(), input.Channels(), expected);
     Require(!isChannelwise || filterCount == input.Channels(),

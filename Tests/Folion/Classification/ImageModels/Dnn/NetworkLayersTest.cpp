@@ -112,6 +112,11 @@ TEST(NetworkLayers, BinarizationSmoothsEachObject)
     CBench outside(binarizer(L"1"));
     outside.Add(objects(1, 2), {0.5, 1e30F});
     EXPECT_ERROR("InternalError GraphCutBinarizer 66", outside.Run());
+
+    // A value that is not a number scores 0, without an undefined conversion.
+    CBench notANumber(binarizer(L"0.25"));
+    notANumber.Add(objects(1, 2), {std::numeric_limits<float>::quiet_NaN(), 0.9F});
+    EXPECT_THAT(notANumber.Run(), testing::ElementsAre(0, 1));
 }
 
 TEST(NetworkLayers, BinarizationIsCheckedWhenShapedAndStored)

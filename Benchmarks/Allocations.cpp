@@ -1,0 +1,116 @@
+// Once warm, the statistical models evaluate without allocating: every allocation of the program is counted while
+// they answer the objects of their reference cases once more.
+#include "Workloads.h"
+
+#include <Folion/Classification.h>
+#include <Tessel/Xml.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+
+namespace {
+
+std::atomic<bool> isCounting = false;
+std::atomic<long> allocationsCount = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (isCounting.load(std::memory_order_relaxed)) {
+        allocationsCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace Benchmarks {
+namespace {
+
+using namespace Folion;
+
+// The objects of a reference case, in the container that its first line names.
+std::vector<CObjectFeatures> readObjects(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    const bool isBytes = line.find("values=uchar") != std::string::npos;
+    std::getline(file, line);
+    CFeaturesSet set;
+    std::istringstream header(line);
+    for (std::string name; std::getline(header, name, '\t') && name != "Class";) {
+        set.Add(FromUtf8(name));
+    }
+    std::vector<CObjectFeatures> objects;
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::vector<double> values(set.Size());
+        for (double& value : values) {
+            fields >> value;
+        }
+        objects.push_back(isBytes
+                ? CObjectFeatures(
+                    New<CUCharSimpleFeaturesValues>(std::vector<unsigned char>(values.begin(), values.end())), set)
+                : CObjectFeatures(New<CDoubleSimpleFeaturesValues>(values), set));
+    }
+    return objects;
+}
+
+long countAllocations(const IClassifier& model, const std::vector<CObjectFeatures>& objects)
+{
+    CClassificationTargets targets;
+    model.GetTargets(targets);
+    const auto evaluate = [&] {
+        for (const CObjectFeatures& object : objects) {
+            Keep(model.Classify(object));
+            for (int target = 0; target < targets.Size(); ++target) {
+                Keep(model.EstimateProbability(object, target));
+            }
+        }
+    };
+    evaluate();
+    allocationsCount = 0;
+    isCounting = true;
+    evaluate();
+    isCounting = false;
+    return allocationsCount;
+}
+
+std::string checkAllocations()
+{
+    std::string faults;
+    for (const char* name : {"LogisticDouble", "TreeDouble", "ForestTenClasses", "AdaBoostTrees", "AdaBoostLinear",
+             "SvmRbf", "SvmRadialBasisFunction"}) {
+        const std::string stem = std::string(FOLION_REFERENCE_DIR "/statistical/") + name;
+        Tessel::CXmlDocument document;
+        document.LoadFromFile(FromUtf8(stem + ".xml"));
+        const CPtr<IClassifier> model = IClassifier::Load(document.GetRootElement());
+        if (const long count = countAllocations(*model, readObjects(stem + ".tsv")); count != 0) {
+            faults += Text(faults.empty() ? "" : "; ", name, " allocated ", count, " times");
+        }
+    }
+    return faults;
+}
+
+const CRegistration allocations(
+    CWorkload{"Allocations", "warm evaluations of seven statistical models", 0, checkAllocations, {}, {}});
+
+} // namespace
+} // namespace Benchmarks
