@@ -38,6 +38,21 @@ protected:
     }
 };
 
+// Makes its one pixel as wide as a blob may be, without computing anything.
+class CWideLayer : public CBaseLayer {
+public:
+    explicit CWideLayer(IMathEngine& engine) : CBaseLayer(engine, "Wide", false) {}
+
+protected:
+    void Reshape() override
+    {
+        CBlobDesc output = inputDescs[0];
+        output.SetDimSize(BD_Channels, INT_MAX - 1);
+        outputDescs.Add(output);
+    }
+    void RunOnce() override {}
+};
+
 // Counts the floats that networks hold in its heap.
 class CCountingEngine : public CCpuMathEngine {
 public:
@@ -232,6 +247,28 @@ TEST(Dnn, ParametersAreCheckedWhenSetReadAndRun)
     geometry(1, 2, 2);
     dnn.RunOnce();
     EXPECT_EQ(CheckCast<CSinkLayer>(dnn.GetLayer("sink"))->GetBlob()->GetDesc().Height(), 2);
+}
+
+TEST(Dnn, JoinedSizesBeyondAnIntAreRefusedBeforeAnythingIsAllocated)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    CNetworkBuilder builder(dnn, false);
+    const std::string source = builder.Source(1, 1, 1);
+    const std::string first = builder.Then(New<CWideLayer>(engine()), source, INT_MAX - 1);
+    const std::string second = builder.Then(New<CWideLayer>(engine()), source, INT_MAX - 1);
+    for (const CPtr<CBaseLayer>& join :
+        {CPtr<CBaseLayer>(New<CConcatChannelsLayer>(engine())), CPtr<CBaseLayer>(New<CConcatObjectLayer>(engine()))}) {
+        join->SetName("join");
+        join->Connect(0, first.c_str());
+        join->Connect(1, second.c_str());
+        dnn.AddLayer(*join);
+        if (!dnn.HasLayer("sink")) {
+            builder.Sink("join");
+        }
+        EXPECT_INTERNAL_ERROR(dnn.RunOnce()) << join->GetName();
+        dnn.DeleteLayer("join");
+    }
 }
 
 TEST(Dnn, UnknownLayerClassesAreRefused)

@@ -64,7 +64,7 @@ void CConcatChannelsLayer::Reshape()
 {
     CheckInputs();
     CBlobDesc output = inputDescs[0];
-    int channels = 0;
+    std::int64_t channels = 0;
     for (const CBlobDesc& input : inputDescs) {
         CBlobDesc same = input;
         same.SetDimSize(BD_Channels, output.Channels());
