@@ -2,12 +2,17 @@
 #include "Harness.h"
 #include "WindowsBasedImageClassifierBody.h"
 
+#include <Folion/ImageModels/CnnWrapperAccess.h>
 #include <Image/CoordinatesConverter.h>
 #include <Image/Image.h>
+#include <Lattix/DnnLayers.h>
+#include <Lattix/DnnWrapper.h>
 
 namespace Folion::Fuzzing {
 
 namespace {
+
+bool isSmallNetwork(const IFNCnnWrapperAccess* model);
 
 // Values on both sides of zero and of the small thresholds that models learn, in each kind of container.
 template<FeatureValue T>
@@ -147,6 +152,9 @@ void evaluate(const CImageClassifier& classifier, CSize size, CAnswers& answers)
 // The size that the body takes, when it tells, and a square besides.
 void Evaluate(const CImageClassifier& classifier, CAnswers& answers)
 {
+    if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(classifier.GetBody()))) {
+        return;
+    }
     evaluate(classifier, {24, 24}, answers);
     if (const auto* body = dynamic_cast<const CCNNBasedRleImageClassifierBody*>(classifier.GetBody())) {
         evaluate(classifier, body->GetInputImageSize(), answers);
@@ -174,9 +182,23 @@ CArray<CPtr<const Image::IImage>> pages()
         Image::CreateImageFromPixels(Image::TInternalImageFormat::Bilevel, info, bilevel)};
 }
 
-template<class Run>
-void forEachPage(Run run)
+// A network model whose sources ask for more values than the limit, or that holds no network, is not run.
+bool isSmallNetwork(const IFNCnnWrapperAccess* model)
 {
+    bool isSmall = model == nullptr;
+    IgnoringFoundationErrors(
+        [&] { isSmall = isSmall || SourceValuesCount(model->GetCnnWrapper().GetNet()) <= CLimits::NetworkValues; });
+    return isSmall;
+}
+
+template<class Model, class Run>
+void forEachPage(const Model& model, Run run)
+{
+    if constexpr (std::is_polymorphic_v<Model>) {
+        if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(&model))) {
+            return;
+        }
+    }
     for (const CPtr<const Image::IImage>& page : pages()) {
         IgnoringFoundationErrors([&] { run(*page); });
     }
@@ -191,7 +213,10 @@ CPtr<Image::ICompoundCoordinatesConverter> newConverter()
 
 void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
 {
-    forEachPage([&](const Image::IImage& page) {
+    if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(classifier.GetBody()))) {
+        return;
+    }
+    forEachPage(classifier, [&](const Image::IImage& page) {
         const auto result = classifier.EstimateProbabilities(&page);
         for (const auto& task : classifier.GetTasks()) {
             CFloatVector probabilities;
@@ -204,7 +229,7 @@ void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
 // Without additional layers; a model that needs them refuses the page.
 void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
 {
-    forEachPage([&](const Image::IImage& page) {
+    forEachPage(classifier, [&](const Image::IImage& page) {
         for (const bool isWholeImageForced : {false, true}) {
             CArray<CPtr<Image::IImage>> outputs;
             classifier.Classify(&page, {}, outputs, newConverter(), isWholeImageForced);
@@ -218,7 +243,7 @@ void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
 
 void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers)
 {
-    forEachPage([&](const Image::IImage& page) {
+    forEachPage(locator, [&](const Image::IImage& page) {
         CArray<CLocatedObject> objects;
         locator.Locate(&page, objects);
         for (const CLocatedObject& object : objects) {
@@ -232,7 +257,7 @@ void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers)
 
 void Evaluate(const CSegLinksNetModel& model, CAnswers& answers)
 {
-    forEachPage([&](const Image::IImage& page) {
+    forEachPage(model, [&](const Image::IImage& page) {
         CPointerArray<CSegLinksNetModel::CPatchMap> maps;
         model.Run(&page, maps, 300);
         for (const auto& map : maps) {
@@ -261,6 +286,19 @@ std::string store(const CClassifiersCollection& collection)
 }
 
 } // namespace
+
+std::int64_t SourceValuesCount(const Lattix::CDnn& net)
+{
+    CArray<const char*> names;
+    net.GetLayerList(names);
+    std::int64_t count = 0;
+    for (const char* name : names) {
+        if (const auto* source = dynamic_cast<const Lattix::CSourceLayer*>(net.GetLayer(name).Ptr())) {
+            count += source->GetBlobDesc() == nullptr ? 0 : source->GetBlobDesc()->BlobSize();
+        }
+    }
+    return count;
+}
 
 void IgnoringFoundationErrors(const std::function<void()>& action)
 {

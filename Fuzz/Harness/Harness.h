@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Folion/Module/ClassifiersCollection.h>
+#include <Lattix/Dnn.h>
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,7 @@ struct CLimits {
     static constexpr int Targets = 1024;
     // Pixels of an image that an image model is shown.
     static constexpr int ImagePixels = 1 << 20;
-    // Values in the sources of a network.
+    // Values in the sources of a network, of a network model or of an image classifier's network body.
     static constexpr int NetworkValues = 1 << 20;
     // Variables of a plate model, and states of any one variable.
     static constexpr int PlateVariables = 24;
@@ -55,6 +56,9 @@ CAnswers EvaluateAll(const CClassifiersCollection& collection);
 // Runs every model of the collection once and stores the collection again; a model that is read back from what was
 // stored must store the same bytes.
 void ExerciseCollection(const CClassifiersCollection& collection);
+
+// How many values the sources of the network hold, without making any.
+std::int64_t SourceValuesCount(const Lattix::CDnn& net);
 
 // Runs the action; a foundation error ends it, any other exception leaves.
 void IgnoringFoundationErrors(const std::function<void()>& action);

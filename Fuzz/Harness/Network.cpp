@@ -7,19 +7,6 @@ namespace Folion::Fuzzing {
 
 namespace {
 
-std::int64_t sourceValuesCount(const Lattix::CDnn& net)
-{
-    CArray<const char*> names;
-    net.GetLayerList(names);
-    std::int64_t count = 0;
-    for (const char* name : names) {
-        if (const auto* source = dynamic_cast<const Lattix::CSourceLayer*>(net.GetLayer(name).Ptr())) {
-            count += source->GetBlobDesc() == nullptr ? 0 : source->GetBlobDesc()->BlobSize();
-        }
-    }
-    return count;
-}
-
 std::string store(Lattix::CDnn& net)
 {
     CMemoryFile file;
@@ -69,7 +56,7 @@ void FuzzNetwork(CInputBytes bytes)
         DnnTools::OptimizeNet(net, L"");
         isOptimized = true;
     });
-    if (isOptimized && sourceValuesCount(net) <= CLimits::NetworkValues) {
+    if (isOptimized && SourceValuesCount(net) <= CLimits::NetworkValues) {
         IgnoringFoundationErrors([&] { net.RunOnce(); });
         IgnoringFoundationErrors([&] { net.RunOnce(); });
     }
