@@ -76,7 +76,11 @@ int main(int argc, char** argv)
     bool agree = true;
     for (const CWorkload& workload : Workloads()) {
         const std::string difference = workload.Check();
-        std::cout << Text(workload.Name, ": ", difference.empty() ? "the answers agree" : difference, "\n");
+        std::cout << Text(workload.Name, ": ",
+            !difference.empty() ? difference
+                : workload.Ours ? "the answers agree"
+                                : "holds",
+            "\n");
         agree = agree && difference.empty();
     }
     if (!agree) {
