@@ -46,9 +46,14 @@ void FuzzFormula(CInputBytes bytes)
         }
     });
 
-    // The stored formula is the formula, and it means the same.
+    // A formula that can be stored reads back as itself, and means the same.
+    std::string stored;
+    IgnoringFoundationErrors([&] { stored = store(function); });
+    if (stored.empty()) {
+        return;
+    }
     CAnalyticalFunction reread;
-    CMemoryFile file(store(function));
+    CMemoryFile file(stored);
     CArchive archive(file, CArchive::TDirection::Loading);
     reread.Serialize(archive);
     if (reread.GetFormula() != formula) {

@@ -189,10 +189,10 @@ void CBaseConvLayer::Serialize(CArchive& archive)
         Layers::CheckAtLeast(archive, paddingWidth, 0, "padding width");
         Layers::CheckAtLeast(archive, dilationHeight, 1, "dilation height");
         Layers::CheckAtLeast(archive, dilationWidth, 1, "dilation width");
-        const std::int64_t window =
-            static_cast<std::int64_t>(filterHeight) * filterWidth * (isChannelwise ? 1 : filterCount);
-        archive.Check(window <= INT_MAX && filter.Size() % window == 0, "the convolution \"{}\" holds {} filter values",
-            GetName(), filter.Size());
+        // In doubles, which three ints cannot overflow; a product up to INT_MAX is exact.
+        const double window = static_cast<double>(filterHeight) * filterWidth * (isChannelwise ? 1 : filterCount);
+        archive.Check(window <= INT_MAX && filter.Size() % static_cast<int>(window) == 0,
+            "the convolution \"{}\" holds {} filter values", GetName(), filter.Size());
         archive.Check(freeTerm.IsEmpty() || freeTerm.Size() == filterCount,
             "the convolution \"{}\" has {} free terms for {} filters", GetName(), freeTerm.Size(), filterCount);
         changed();
