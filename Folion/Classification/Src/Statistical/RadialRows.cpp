@@ -18,16 +18,17 @@ CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int colu
     }
 }
 
-// g++ compiles the sums for each instruction set and chooses one when the module loads; clang 14 cannot clone a member
-// function and builds the baseline alone. No set brings in a fused multiply-add and the lanes never meet, so every one
-// gives the same bits.
-#if defined(__clang__)
-#define FOLION_FOR_EACH_INSTRUCTION_SET
+// Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and
+// the lanes never meet, so every one gives the same bits. The thread sanitizer cannot run the choosing code, which
+// the loader calls before the sanitizer has started, so its builds take the default alone; so do clang's, whose
+// version 14 leaves the callers in other files without the function.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+#define FOLION_INSTRUCTION_SET_CLONES
 #else
-#define FOLION_FOR_EACH_INSTRUCTION_SET __attribute__((target_clones("avx512f", "avx2", "default")))
+#define FOLION_INSTRUCTION_SET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
-FOLION_FOR_EACH_INSTRUCTION_SET void CRadialRows::calcBlock(
+FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
     std::span<const float> object, int block, double* distances) const
 {
     const float* value = values.data() + block * Lanes * columnsCount;

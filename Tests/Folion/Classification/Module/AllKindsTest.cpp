@@ -37,6 +37,37 @@ TEST(CollectionOfAllKinds, IsSavedLoadedAndSavedAgainToTheSameBytes)
     EXPECT_EQ(AnswersOf(old), answers);
 }
 
+TEST(CollectionOfAllKinds, FindsTheNetworkOfANameInTheOrderOfTheKinds)
+{
+    const std::unique_ptr<CClassifiersCollection> models = MakeCollectionOfAllKinds();
+    const auto network = [&](const wchar_t* name) { return models->FindCnnWrapper(name); };
+    EXPECT_EQ(network(L"boxes"), models->GetObjectsLocators()[0]);
+    EXPECT_EQ(network(L"INK"), models->GetImageToImageClassifiers()[0]);
+    EXPECT_EQ(network(L"Lines"), models->GetSegLinksNetModels()[0]);
+    // The image classifier's body is the module's own network; the other kinds have no network to give.
+    for (const wchar_t* name : {L"Glyphs", L"Tasks", L"Logistic", L"Regressor", L"TextLine", L"Unknown"}) {
+        EXPECT_EQ(network(name), nullptr) << ToUtf8(name);
+    }
+
+    // A text-segment model may bear the name of a model of another kind, and only its network is found for it.
+    auto* segments = new CSegLinksNetModel(L"Logistic", {}, 1, 200, {8});
+    models->Add(segments);
+    EXPECT_EQ(network(L"logistic"), segments);
+    EXPECT_TRUE(models->IsValid());
+    // A locator may not, and comes before a text-segment model.
+    auto* locator = new CObjectsOnImageLocator(L"Logistic", {}, nullptr);
+    models->Add(locator);
+    EXPECT_EQ(network(L"logistic"), locator);
+    EXPECT_FALSE(models->IsValid());
+    EXPECT_TRUE(models->Remove(L"Logistic") && models->Remove(L"Logistic"));
+    EXPECT_EQ(network(L"logistic"), segments);
+    EXPECT_TRUE(models->IsValid());
+    // The image classifier ends the search, though its body has no network; a classifier without one is not valid.
+    models->Add(new CImageToImageClassifier(L"glyphs", {}, {CClassificationTarget(L"1")}));
+    EXPECT_EQ(network(L"Glyphs"), nullptr);
+    EXPECT_FALSE(models->IsValid());
+}
+
 TEST(CollectionOfAllKinds, ComesFromTheManager)
 {
     const CPatternsFolder patterns;

@@ -70,6 +70,11 @@ TEST(ClassifiersCreator, RefusesWhatNoModelCanBeMadeOf)
         "InternalError GradientBoostRegressor 31", creator.CreateGradientBoostRegressor(MakeParams(L"R", {}), nullptr));
     EXPECT_ERROR(
         "InternalError ClassifiersCreator 141", creator.CreateImageClassifier(L"I", {}, {yes, no}, nullptr, nullptr));
+    EXPECT_ERROR("InternalError ClassifiersCreator 158",
+        creator.CreateMultiTaskImageClassifier(L"M", {}, {L"Task"}, {{yes, no}}, nullptr, nullptr));
+    // A locator knows no preprocessor of several layers, not even an absent one.
+    EXPECT_ERROR("InternalError ClassifiersCreator 200",
+        creator.CreateObjectsLocator(L"O", {}, {yes}, static_cast<const ISeveralLayersPreprocessor*>(nullptr)));
 }
 
 } // namespace Testing
