@@ -68,6 +68,21 @@ TEST(CollectionOfAllKinds, FindsTheNetworkOfANameInTheOrderOfTheKinds)
     EXPECT_FALSE(models->IsValid());
 }
 
+TEST(CollectionOfAllKinds, ExportsTheKindsWithAnXmlFormAlone)
+{
+    const std::unique_ptr<CClassifiersCollection> models = MakeCollectionOfAllKinds();
+    // A gradient-boosting classifier has no XML form, and refuses to be written in one.
+    const CTempFolder refused;
+    EXPECT_INTERNAL_ERROR(models->StoreClassifiersToXML(refused.Path(), L"Models"));
+    ASSERT_TRUE(models->Remove(L"Boost"));
+
+    const CTempFolder folder;
+    models->StoreClassifiersToXML(folder.Path(), L"Models");
+    EXPECT_THAT(folder.List(),
+        testing::UnorderedElementsAre("Models.Logistic.xml", "Models.Svm.xml", "Models.Bayes.xml",
+            "Models.Clusters.xml", "Models.TwoLevel.xml", "Models.TextLine.xml", "Models.Glyphs.xml"));
+}
+
 TEST(CollectionOfAllKinds, ComesFromTheManager)
 {
     const CPatternsFolder patterns;
