@@ -1,4 +1,5 @@
 #include "AllKinds.h"
+#include "LogisticSample.h"
 
 namespace Testing {
 
@@ -40,6 +41,8 @@ TEST(CollectionOfAllKinds, IsSavedLoadedAndSavedAgainToTheSameBytes)
 TEST(CollectionOfAllKinds, FindsTheNetworkOfANameInTheOrderOfTheKinds)
 {
     const std::unique_ptr<CClassifiersCollection> models = MakeCollectionOfAllKinds();
+    EXPECT_EQ(
+        NamesOf(*models), "Logistic Svm Boost Bayes Clusters TwoLevel TextLine Glyphs Tasks Ink Boxes Regressor Lines");
     const auto network = [&](const wchar_t* name) { return models->FindCnnWrapper(name); };
     EXPECT_EQ(network(L"boxes"), models->GetObjectsLocators()[0]);
     EXPECT_EQ(network(L"INK"), models->GetImageToImageClassifiers()[0]);
