@@ -20,8 +20,9 @@ CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int colu
 
 // Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and
 // the lanes never meet, so every one gives the same bits. The thread sanitizer cannot run the choosing code, which
-// the loader calls before the sanitizer has started, so its builds take the default alone.
-#if defined(__SANITIZE_THREAD__)
+// the loader calls before the sanitizer has started, so its builds take the default alone; so do clang's, whose
+// version 14 leaves the callers in other files without the function.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define FOLION_INSTRUCTION_SET_CLONES
 #else
 #define FOLION_INSTRUCTION_SET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))

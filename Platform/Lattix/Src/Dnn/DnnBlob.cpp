@@ -40,8 +40,11 @@ void CBlobDesc::SetDimSize(TBlobDim dim, int size)
 void CBlobDesc::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(0);
-    archive.SerializeSmallValue(type);
-    archive.Check(type == CT_Float || type == CT_Int, "the blob data type {} is unknown", static_cast<int>(type));
+    // Read as a number first: a value outside the enumeration must not become one.
+    int typeValue = type;
+    archive.SerializeSmallValue(typeValue);
+    archive.Check(typeValue == CT_Float || typeValue == CT_Int, "the blob data type {} is unknown", typeValue);
+    type = static_cast<TBlobType>(typeValue);
     for (int dim = 0; dim < BD_Count; ++dim) {
         archive.Serialize(sizes[dim]);
         archive.Check(sizes[dim] >= 1, "the blob dimension {} is {}, below 1", DimNames[dim], sizes[dim]);

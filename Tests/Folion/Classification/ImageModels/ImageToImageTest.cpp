@@ -1,5 +1,6 @@
 #include "Dnn/LtxCNNBasedImageClassifierBody.h"
 #include "HandNetworks.h"
+#include "ImageToImage/ImageToImageStrategies.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -136,6 +137,48 @@ TEST(ImageToImage, BothStrategiesGiveTheMapsOfTwoImages)
     EXPECT_INTERNAL_ERROR(
         classify(*classifier, bw.ToImage(TFormat::Bilevel, 100), gray.ToImage(TFormat::Gray, 150), true));
     EXPECT_INTERNAL_ERROR(classify(*classifier, bw.ToImage(), nullptr, true));
+}
+
+// A main image of odd width: its last column of tiles starts at 33, which the ratio of 2 does not divide, so the gray
+// tile of its own 4 x 4 starts at 16 and the tile's darkness is read one main pixel to the left of its place.
+TEST(ImageToImage, TilesTwoImagesFromACollectionWhereTheRatioDoesNotDivideThePlace)
+{
+    const CPatternsFolder patterns;
+    {
+        CClassifiersCollection collection;
+        collection.Add(twoImagesClassifier().release());
+        collection.SaveToFile(patterns / L"Pairs.clc");
+    }
+    const CImageToImageClassifier& classifier =
+        *CClassifiersManager::GetObjectW()->GetImageToImageClassifier(L"Pairs", L"pair");
+    const CPixels bw = CPixels::Make(41, 30, [&](int x, int y) { return x < 40 ? page().At(x, y) : 1; });
+    const CPixels gray = CPixels::Make(20, 15, [](int x, int) { return x % 2 == 1 ? 255 : 0; });
+    // Columns of tiles start at 0, 8, 16, 24, 32 and 33; rows at 0, 8, 16 and 22, all even.
+    const CPixels darkness =
+        CPixels::Make(41, 30, [&](int x, int y) { return gray.At(x < 33 ? x / 2 : 16 + (x - 33) / 2, y / 2); });
+    const CArray<CPtr<Image::IImage>> maps =
+        classify(classifier, bw.ToImage(), gray.ToImage(TFormat::Gray, 150), false);
+    ASSERT_EQ(maps.Size(), 2);
+    EXPECT_EQ(CPixels::Of(maps[0]), inkMap(bw));
+    EXPECT_EQ(CPixels::Of(maps[1]), darkness);
+
+    // The pair's own checks keep their numbers.
+    CTilingImageToImageClassificationStrategy tiling(const_cast<Lattix::CDnnWrapper&>(classifier.GetCnnWrapper()));
+    const auto tile = [&](const CPixels& main, int mainResolution, const CPixels& additional) {
+        CArray<CPtr<Image::IImage>> outputs;
+        tiling.Classify(
+            main.ToImage(TFormat::Bilevel, mainResolution), additional.ToImage(TFormat::Gray, 150), outputs, nullptr);
+    };
+    EXPECT_EQ(ErrorOf([&] { tile(bw, 100, gray); }), "InternalError TilingImageToImageClassificationStrategy 89");
+    EXPECT_EQ(ErrorOf([&] {
+        tile(bw, 300, gray.Cut({0, 0, 20, 14}));
+    }),
+        "InternalError TilingImageToImageClassificationStrategy 93");
+    EXPECT_EQ(ErrorOf([&] {
+        tile(bw, 300, gray.Cut({0, 0, 19, 15}));
+    }),
+        "InternalError TilingImageToImageClassificationStrategy 94");
+    CClassifiersManager::ReleaseObject();
 }
 
 TEST(ImageToImage, ChoosesTheStrategyByArea)

@@ -20,8 +20,8 @@ CClassificationTargets markTarget()
 }
 
 // Over tiles of 16 x 16 in cells of 8: a black cell is a box of exactly that cell, with the quality
-// sigmoid(10) x sigmoid(32); a white cell has no object.
-Lattix::CDnnWrapper* detector(CHandNetwork& network)
+// sigmoid(classBias) x sigmoid(32); a white cell has no object.
+Lattix::CDnnWrapper* detector(CHandNetwork& network, float classBias = 10)
 {
     const std::string source = network.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>());
     std::vector<float> filter(6 * 64, 0.F);
@@ -33,7 +33,7 @@ Lattix::CDnnWrapper* detector(CHandNetwork& network)
     conv->SetStrideHeight(8);
     conv->SetStrideWidth(8);
     conv->SetFilterData(CArray<float>(filter.begin(), filter.end()));
-    conv->SetFreeTermData({0, 0, 0, 0, 32, 10});
+    conv->SetFreeTermData({0, 0, 0, 0, 32, classBias});
     auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
     region->SetAnchors({1, 1});
     network.Sink(network.Then(region, network.Then(conv, source)));
@@ -123,6 +123,18 @@ TEST(ObjectsLocator, KeepsOneOfOverlappingBoxes)
     CArray<CLocatedObject> kept;
     locator.Locate(CPixels::Make(24, 16, [](int x, int y) { return x < 16 && y < 8; }).ToImage(), kept);
     EXPECT_EQ(rectsOf(kept), (std::vector<CRect>{{0, 0, 8, 8}, {8, 0, 16, 8}}));
+}
+
+// A class score of sigmoid(-200), 0 in single precision, beats no class: the box has none and is skipped.
+TEST(ObjectsLocator, SkipsBoxesThatNoClassClaims)
+{
+    CHandNetwork network;
+    CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
+    locator.SetTargets(markTarget());
+    locator.SetCnnWrapper(*detector(network, -200));
+    CArray<CLocatedObject> objects;
+    locator.Locate(CPixels::Make(16, 16, [](int x, int y) { return x < 8 && y < 8; }).ToImage(), objects);
+    EXPECT_TRUE(objects.IsEmpty());
 }
 
 TEST(ObjectsLocator, RefusesNetworksWithoutItsClasses)

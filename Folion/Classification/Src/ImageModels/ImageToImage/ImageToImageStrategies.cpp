@@ -48,18 +48,24 @@ void appendScaling(Image::ICompoundCoordinatesConverter* converter, CSize source
     }
 }
 
+struct CRatioSites {
+    CCheckSite Ratio{"the main resolution {} is below the additional one {}"};
+    CCheckSite Height{"a main image {} high pairs with one {} high"};
+    CCheckSite Width{"a main image {} wide pairs with one {} wide"};
+};
+
 // The quotient of the main and additional resolutions, at least 1, between which the sizes agree.
-int resolutionRatio(const Image::IImage& main, const Image::IImage& additional)
+int resolutionRatio(const Image::IImage& main, const Image::IImage& additional, const CRatioSites& sites = {})
 {
     const int additionalResolution = additional.GetInfo().Resolution();
     const int mainResolution = main.GetInfo().Resolution();
     Require(additionalResolution > 0, "the additional image has a resolution of {}", additionalResolution);
     const int ratio = mainResolution / additionalResolution;
-    Require(ratio >= 1, "the main resolution {} is below the additional one {}", mainResolution, additionalResolution);
-    Require(main.GetInfo().Height / ratio == additional.GetInfo().Height, "a main image {} high pairs with one {} high",
-        main.GetInfo().Height, additional.GetInfo().Height);
-    Require(main.GetInfo().Width / ratio == additional.GetInfo().Width, "a main image {} wide pairs with one {} wide",
-        main.GetInfo().Width, additional.GetInfo().Width);
+    Require(ratio >= 1, sites.Ratio, mainResolution, additionalResolution);
+    Require(main.GetInfo().Height / ratio == additional.GetInfo().Height, sites.Height, main.GetInfo().Height,
+        additional.GetInfo().Height);
+    Require(main.GetInfo().Width / ratio == additional.GetInfo().Width, sites.Width, main.GetInfo().Width,
+        additional.GetInfo().Width);
     return ratio;
 }
 
@@ -206,7 +212,10 @@ void CTilingImageToImageClassificationStrategy::Classify(const Image::IImage* im
     Image::ICompoundCoordinatesConverter* converter)
 {
     Require(image != nullptr && additionalImage != nullptr, "an image is null");
-    const int ratio = resolutionRatio(*image, *additionalImage);
+    const int ratio = resolutionRatio(*image, *additionalImage,
+        {{tilingSource, 89, "the main resolution {} is below the additional one {}"},
+            {tilingSource, 93, "a main image {} high pairs with one {} high"},
+            {tilingSource, 94, "a main image {} wide pairs with one {} wide"}});
     Require(outputs.IsEmpty(), {tilingSource, 95, "the outputs hold {} images already"}, outputs.Size());
     classify(image, additionalImage, ratio, outputs, converter);
 }
@@ -255,6 +264,8 @@ void CTilingImageToImageClassificationStrategy::classify(const Image::IImage* im
         toResolution(divideUp(std::int64_t{info.YResolution} * first.Size.Height, tile.Height))};
     appendScaling(converter, info.Size(), map);
 
+    // The form of two images publishes its own numbers for the same checks.
+    const bool isPair = additionalImage != nullptr;
     CArray<CPtr<Image::IImage>> maps;
     for (int channel = 0; channel < first.Channels; ++channel) {
         maps.Add(Image::CreateBlankImage(Image::TInternalImageFormat::Gray, mapInfo));
@@ -264,8 +275,9 @@ void CTilingImageToImageClassificationStrategy::classify(const Image::IImage* im
         const CTileOutput output = index == 0
             ? std::move(first)
             : runOnTile(CutImageRect(padded, tiles[index], nullptr), cutAdditional(tiles[index]));
-        Require(output.Channels == maps.Size(), {tilingSource, 78, "a tile gives {} channels in the place of {}"},
-            output.Channels, maps.Size());
+        Require(output.Channels == maps.Size(),
+            {tilingSource, isPair ? 125 : 78, "a tile gives {} channels in the place of {}"}, output.Channels,
+            maps.Size());
         const int right = std::min((index % columns + 1) * output.Size.Width, map.Width);
         const int bottom = std::min((index / columns + 1) * output.Size.Height, map.Height);
         const CRect place{right - output.Size.Width, bottom - output.Size.Height, right, bottom};
@@ -274,7 +286,7 @@ void CTilingImageToImageClassificationStrategy::classify(const Image::IImage* im
                 output.Values.data(), output.Size, output.Channels, channel, *maps[channel], place);
         }
     }
-    Require(!maps.IsEmpty(), {tilingSource, 72, "the network gives no channel"});
+    Require(!maps.IsEmpty(), {tilingSource, isPair ? 118 : 72, "the network gives no channel"});
     outputs.Append(maps);
 }
 

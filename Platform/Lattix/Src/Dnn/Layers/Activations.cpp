@@ -165,9 +165,11 @@ void CSoftmaxLayer::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(0);
     CBaseLayer::Serialize(archive);
-    archive.SerializeSmallValue(area);
-    archive.Check(
-        area == NA_ObjectSize || area == NA_Channel, "the softmax area {} is unknown", static_cast<int>(area));
+    // Read as a number first: a value outside the enumeration must not become one.
+    int areaValue = area;
+    archive.SerializeSmallValue(areaValue);
+    archive.Check(areaValue == NA_ObjectSize || areaValue == NA_Channel, "the softmax area {} is unknown", areaValue);
+    area = static_cast<TNormalizationArea>(areaValue);
 }
 
 } // namespace Lattix
