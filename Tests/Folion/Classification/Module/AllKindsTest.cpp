@@ -1,4 +1,5 @@
 #include "AllKinds.h"
+#include "LogisticSample.h"
 
 namespace Testing {
 
@@ -40,6 +41,8 @@ TEST(CollectionOfAllKinds, IsSavedLoadedAndSavedAgainToTheSameBytes)
 TEST(CollectionOfAllKinds, FindsTheNetworkOfANameInTheOrderOfTheKinds)
 {
     const std::unique_ptr<CClassifiersCollection> models = MakeCollectionOfAllKinds();
+    EXPECT_EQ(
+        NamesOf(*models), "Logistic Svm Boost Bayes Clusters TwoLevel TextLine Glyphs Tasks Ink Boxes Regressor Lines");
     const auto network = [&](const wchar_t* name) { return models->FindCnnWrapper(name); };
     EXPECT_EQ(network(L"boxes"), models->GetObjectsLocators()[0]);
     EXPECT_EQ(network(L"INK"), models->GetImageToImageClassifiers()[0]);
@@ -66,6 +69,21 @@ TEST(CollectionOfAllKinds, FindsTheNetworkOfANameInTheOrderOfTheKinds)
     models->Add(new CImageToImageClassifier(L"glyphs", {}, {CClassificationTarget(L"1")}));
     EXPECT_EQ(network(L"Glyphs"), nullptr);
     EXPECT_FALSE(models->IsValid());
+}
+
+TEST(CollectionOfAllKinds, ExportsTheKindsWithAnXmlFormAlone)
+{
+    const std::unique_ptr<CClassifiersCollection> models = MakeCollectionOfAllKinds();
+    // A gradient-boosting classifier has no XML form, and refuses to be written in one.
+    const CTempFolder refused;
+    EXPECT_INTERNAL_ERROR(models->StoreClassifiersToXML(refused.Path(), L"Models"));
+    ASSERT_TRUE(models->Remove(L"Boost"));
+
+    const CTempFolder folder;
+    models->StoreClassifiersToXML(folder.Path(), L"Models");
+    EXPECT_THAT(folder.List(),
+        testing::UnorderedElementsAre("Models.Logistic.xml", "Models.Svm.xml", "Models.Bayes.xml",
+            "Models.Clusters.xml", "Models.TwoLevel.xml", "Models.TextLine.xml", "Models.Glyphs.xml"));
 }
 
 TEST(CollectionOfAllKinds, ComesFromTheManager)
