@@ -116,6 +116,54 @@ TEST(MultiTaskClassifier, RefusesTasksOfOneTarget)
         CMultiTaskImageClassifier(L"T", {}, {L"A", L"B"}, {one}, nullptr, twoTasksBody()));
 }
 
+TEST(MultiTaskClassifier, ItsArchiveHoldsTheTasksInOrderAndOnlyAValidClassifier)
+{
+    CMultiTaskImageClassifier classifier(L"T", {L"Base"}, {L"Ink", L"Side"},
+        {twoTargets(L"White", L"Black"), twoTargets(L"Left", L"Right")}, nullptr, twoTasksBody());
+    classifier.SetTrainingParams({{L"Rate", L"1"}});
+    const std::string bytes = StoreBytes([&](CArchive& archive) { classifier.Serialize(archive); });
+    const std::string head = CBytes()
+                                 .Small(0)
+                                 .String("T")
+                                 .Strings({"Base"})
+                                 .Int(2)
+                                 .String("Ink")
+                                 .Int(2)
+                                 .Target("White")
+                                 .Target("Black")
+                                 .String("Side")
+                                 .Int(2)
+                                 .Target("Left")
+                                 .Target("Right")
+                                 .Small(0) // No preprocessor.
+                                 .NewClass("Folion.LtxCNNBasedImageClassifierBody");
+    ASSERT_EQ(bytes.substr(0, head.size()), head);
+
+    CMultiTaskImageClassifier read;
+    read.SetTrainingParams({{L"Rate", L"2"}});
+    LoadBytes(bytes, [&](CArchive& archive) { read.Serialize(archive); });
+    EXPECT_TRUE(read.GetTrainingParams().IsEmpty());
+    EXPECT_EQ(read.GetBasesNames(), CArray<CUnicodeString>{L"Base"});
+    CFloatVector side;
+    read.EstimateProbabilities(leftBar.ToImage()).GetProbabilities(L"Side", side);
+    EXPECT_EQ(valuesOf(side), (std::vector<double>{1, 0}));
+
+    // One target less, and a negative version and counts.
+    const std::pair<CBytes, CBytes> damages[] = {
+        {CBytes().Int(2).Target("White").Target("Black"), CBytes().Int(1).Target("White")},
+        {CBytes().Small(0).String("T"), CBytes().Small(-1).String("T")},
+        {CBytes().Int(1).String("Base"), CBytes().Int(-1).String("Base")},
+        {CBytes().Int(2).String("Ink"), CBytes().Int(-2).String("Ink")},
+        {CBytes().Int(2).Target("Left"), CBytes().Int(-2).Target("Left")}};
+    for (const auto& [piece, replacement] : damages) {
+        const std::string damage = Replaced(bytes, piece.Get(), replacement.Get());
+        CMultiTaskImageClassifier refused;
+        EXPECT_ERROR(BadArchive, LoadBytes(damage, [&](CArchive& archive) { refused.Serialize(archive); }));
+    }
+    CMultiTaskImageClassifier empty;
+    EXPECT_ERROR(BadArchive, StoreBytes([&](CArchive& archive) { empty.Serialize(archive); }));
+}
+
 // A network that paints RLE records answers as its twin that reads pixels.
 TEST(NetworkBody, RleRecordsEqualPixels)
 {
