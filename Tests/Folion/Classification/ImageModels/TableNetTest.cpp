@@ -1,4 +1,4 @@
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -45,7 +45,7 @@ void saveTableNet(
 void saveInkNet(const CPatternsFolder& patterns, const char* sinkName)
 {
     CHandNetwork network;
-    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()), sinkName);
+    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, WhitePositive()), sinkName);
     saveTableNet(patterns, network);
 }
 
@@ -81,7 +81,7 @@ TEST(TableNet, ItsConverterFollowsThePreprocessorAndTheNetworksScale)
 {
     const CPatternsFolder patterns;
     CHandNetwork network;
-    const std::string source = network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive());
+    const std::string source = network.Source("BWImage", 1, 8, 8, 1, WhitePositive());
     network.Sink(network.Conv(source, 1, 1, {-0.5F}, {0.5F}, 2), "ImageFeaturesSink");
     saveTableNet(patterns, network, New<CPaddingPreprocessor>());
     const CTableNetFeaturesExtractor extractor(nullptr);
