@@ -101,8 +101,15 @@ TEST(MultiTaskClassifier, AnswersTwoTasksFromOneRunThroughTheManager)
     result.GetBatchProbabilities(L"Ink", CClassificationTarget(L"Black"), black);
     EXPECT_EQ(black, (CArray<double>{0.5, 0.75, 0}));
     EXPECT_EQ(result.Classify(L"Ink"), CClassificationTarget(L"White"));
-    EXPECT_INTERNAL_ERROR(result.Classify(L"ink"));
-    EXPECT_INTERNAL_ERROR(result.GetProbability(L"Ink", CClassificationTarget(L"Left")));
+    CFloatVector first;
+    result.GetProbabilities(L"Ink", first);
+    EXPECT_EQ(valuesOf(first), (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(result.GetTargetAssociatedWith(L"Side", L"Right"), CClassificationTarget(L"Right"));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 74", result.GetTargetAssociatedWith(L"Side", L"Black"));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 150", result.Classify(L"ink"));
+    EXPECT_ERROR(
+        "InternalError MultiTaskImageClassifier 159", result.GetProbability(L"Ink", CClassificationTarget(L"Left")));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 211", classifier.EstimateBatchProbabilities({}));
     CClassifiersManager::ReleaseObject();
 }
 
