@@ -33,6 +33,13 @@ CBlobDesc ImageDesc(int objects, int height, int width, int channels)
     return desc;
 }
 
+void SetRandomSource(CDnn& dnn, const CBlobDesc& desc, unsigned int seed)
+{
+    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(dnn.GetMathEngine(), CT_Float, desc);
+    blob->CopyFrom(RandomValues(desc.BlobSize(), seed));
+    CheckCast<CSourceLayer>(dnn.GetLayer("source"))->SetBlob(blob);
+}
+
 CLayerBench::CLayerBench(const CPtr<CBaseLayer>& layer) :
     dnn(random, GetDefaultCpuMathEngine()), layer(layer), sink(New<CSinkLayer>(GetDefaultCpuMathEngine()))
 {
@@ -72,15 +79,6 @@ void ForEachInstructionSet(const std::function<void()>& check)
         check();
     }
     hwy::SetSupportedTargetsForTest(0);
-}
-
-void ExpectClose(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t index = 0; index < actual.size(); ++index) {
-        const float bound = tolerance * std::max(1.F, std::abs(expected[index]));
-        ASSERT_NEAR(actual[index], expected[index], bound) << "at " << index;
-    }
 }
 
 void RoundTrip(CDnn& from, CDnn& to)
