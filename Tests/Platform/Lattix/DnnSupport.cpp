@@ -81,6 +81,18 @@ void ForEachInstructionSet(const std::function<void()>& check)
     hwy::SetSupportedTargetsForTest(0);
 }
 
+std::string StoreNet(CDnn& dnn)
+{
+    return StoreBytes([&](CArchive& archive) { dnn.Serialize(archive); });
+}
+
+std::string LoadNetError(const std::string& bytes)
+{
+    CRandom random;
+    CDnn dnn(random, GetDefaultCpuMathEngine());
+    return ErrorOf([&] { LoadBytes(bytes, [&](CArchive& archive) { dnn.Serialize(archive); }); });
+}
+
 void RoundTrip(CDnn& from, CDnn& to)
 {
     CMemoryFile file;

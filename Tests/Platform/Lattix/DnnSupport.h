@@ -66,6 +66,10 @@ private:
 // Runs the check once for each instruction set that the machine has and the library was built for.
 void ForEachInstructionSet(const std::function<void()>& check);
 
+std::string StoreNet(Lattix::CDnn& dnn);
+// The error of reading a network from the bytes on the default engine, empty when it reads.
+std::string LoadNetError(const std::string& bytes);
+
 // Runs a network through its archive form into a new one on the same engine.
 void RoundTrip(Lattix::CDnn& from, Lattix::CDnn& to);
 

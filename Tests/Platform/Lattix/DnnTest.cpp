@@ -52,18 +52,6 @@ protected:
     void RunOnce() override {}
 };
 
-std::string storeNet(CDnn& dnn)
-{
-    return StoreBytes([&](CArchive& archive) { dnn.Serialize(archive); });
-}
-
-std::string loadNet(const std::string& bytes)
-{
-    CRandom random;
-    CDnn dnn(random, engine());
-    return ErrorOf([&] { LoadBytes(bytes, [&](CArchive& archive) { dnn.Serialize(archive); }); });
-}
-
 } // namespace
 
 TEST(Dnn, BlobShapesStayWithinAnInt)
@@ -138,7 +126,7 @@ TEST(Dnn, BrokenStructuresFailAtTheFirstRunAndWhenRead)
         builder.Sink(second);
         c.Break(*dnn.GetLayer(first.c_str()), *dnn.GetLayer(second.c_str()));
         EXPECT_INTERNAL_ERROR(dnn.RunOnce());
-        EXPECT_EQ(loadNet(storeNet(dnn)), c.IsReadable ? "" : BadArchive);
+        EXPECT_EQ(LoadNetError(StoreNet(dnn)), c.IsReadable ? "" : BadArchive);
     }
 
     CRandom random;
@@ -165,12 +153,12 @@ TEST(Dnn, ParametersAreCheckedWhenSetReadAndRun)
 
     // A stride that the archive gives as 0 is a damaged network.
     conv->SetStrideWidth(0x5A5A5A);
-    const std::string stored = storeNet(dnn);
+    const std::string stored = StoreNet(dnn);
     conv->SetStrideWidth(1);
-    EXPECT_EQ(loadNet(stored), "");
-    EXPECT_EQ(loadNet(Replaced(stored, CBytes().Int(0x5A5A5A).Get(), CBytes().Int(0).Get())), BadArchive);
+    EXPECT_EQ(LoadNetError(stored), "");
+    EXPECT_EQ(LoadNetError(Replaced(stored, CBytes().Int(0x5A5A5A).Get(), CBytes().Int(0).Get())), BadArchive);
     for (std::size_t size = 0; size < stored.size(); size += 7) {
-        EXPECT_EQ(loadNet(stored.substr(0, size)), BadArchive) << size;
+        EXPECT_EQ(LoadNetError(stored.substr(0, size)), BadArchive) << size;
     }
 
     // Weights that do not fit the input are found before anything is computed, also after a round trip.
@@ -241,12 +229,12 @@ TEST(Dnn, UnknownLayerClassesAreRefused)
     std::string stored;
     {
         const auto registration = RegisterLayer<CPassLayer>("Testing.Pass");
-        stored = storeNet(dnn);
-        EXPECT_EQ(loadNet(stored), "");
+        stored = StoreNet(dnn);
+        EXPECT_EQ(LoadNetError(stored), "");
     }
-    EXPECT_EQ(loadNet(stored), BadArchive);
+    EXPECT_EQ(LoadNetError(stored), BadArchive);
     EXPECT_INTERNAL_ERROR(CreateLayer("Testing.Pass", engine()));
-    EXPECT_INTERNAL_ERROR(storeNet(dnn));
+    EXPECT_INTERNAL_ERROR(StoreNet(dnn));
 }
 
 TEST(Dnn, BlobsAreReusedOnceTheirLastReaderHasRun)
