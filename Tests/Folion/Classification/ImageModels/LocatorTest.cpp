@@ -19,21 +19,24 @@ CClassificationTargets markTarget()
     return targets;
 }
 
-// Over tiles of 16 x 16 in cells of 8: a black cell is a box of exactly that cell, with the quality
-// sigmoid(classBias) x sigmoid(32); a white cell has no object.
-Lattix::CDnnWrapper* detector(CHandNetwork& network, float classBias = 10)
+// Over tiles of 16 x 16 in cells of 8: a black cell is a box of exactly that cell, whose class k scores
+// sigmoid(classBiases[k]) and whose objectness is sigmoid(32), 1 in single precision; a white cell has no object.
+Lattix::CDnnWrapper* detector(CHandNetwork& network, std::vector<float> classBiases = {10})
 {
     const std::string source = network.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>());
-    std::vector<float> filter(6 * 64, 0.F);
+    const int filters = 5 + static_cast<int>(classBiases.size());
+    std::vector<float> filter(filters * 64, 0.F);
     std::fill_n(filter.begin() + 4 * 64, 64, -1.F);
     auto conv = New<Lattix::CConvLayer>(Lattix::GetDefaultCpuMathEngine());
-    conv->SetFilterCount(6);
+    conv->SetFilterCount(filters);
     conv->SetFilterHeight(8);
     conv->SetFilterWidth(8);
     conv->SetStrideHeight(8);
     conv->SetStrideWidth(8);
     conv->SetFilterData(CArray<float>(filter.begin(), filter.end()));
-    conv->SetFreeTermData({0, 0, 0, 0, 32, classBias});
+    std::vector<float> freeTerms{0, 0, 0, 0, 32};
+    freeTerms.insert(freeTerms.end(), classBiases.begin(), classBiases.end());
+    conv->SetFreeTermData(CArray<float>(freeTerms.begin(), freeTerms.end()));
     auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
     region->SetAnchors({1, 1});
     network.Sink(network.Then(region, network.Then(conv, source)));
@@ -131,10 +134,29 @@ TEST(ObjectsLocator, SkipsBoxesThatNoClassClaims)
     CHandNetwork network;
     CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
     locator.SetTargets(markTarget());
-    locator.SetCnnWrapper(*detector(network, -200));
+    locator.SetCnnWrapper(*detector(network, {-200}));
     CArray<CLocatedObject> objects;
     locator.Locate(CPixels::Make(16, 16, [](int x, int y) { return x < 8 && y < 8; }).ToImage(), objects);
     EXPECT_TRUE(objects.IsEmpty());
+}
+
+// Both classes score sigmoid(ln 9999) = 0.9999: the first takes the box, whose quality is the integer part of
+// 0.9999 x 1024, where the nearest integer would be 1024.
+TEST(ObjectsLocator, GivesATieToTheFirstClassAndTruncatesTheQuality)
+{
+    CHandNetwork network;
+    CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
+    CClassificationTargets targets = markTarget();
+    targets.Add(CClassificationTarget(L"Other"));
+    locator.SetTargets(targets);
+    const float even = std::log(9999.F);
+    locator.SetCnnWrapper(*detector(network, {even, even}));
+    CArray<CLocatedObject> objects;
+    locator.Locate(CPixels::Make(16, 16, [](int x, int y) { return x >= 8 && y < 8; }).ToImage(), objects);
+    ASSERT_EQ(objects.Size(), 1);
+    EXPECT_EQ(objects[0].Rect, (CRect{8, 0, 16, 8}));
+    EXPECT_EQ(objects[0].Target, CClassificationTarget(L"Mark"));
+    EXPECT_EQ(objects[0].Quality, CQuality(1023));
 }
 
 TEST(ObjectsLocator, RefusesNetworksWithoutItsClasses)
