@@ -1,4 +1,4 @@
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -19,27 +19,11 @@ CClassificationTargets markTarget()
     return targets;
 }
 
-// Over tiles of 16 x 16 in cells of 8: a black cell is a box of exactly that cell, whose class k scores
-// sigmoid(classBiases[k]) and whose objectness is sigmoid(32), 1 in single precision; a white cell has no object.
-Lattix::CDnnWrapper* detector(CHandNetwork& network, std::vector<float> classBiases = {10})
+// The detector of cells over a source of its own filler.
+Lattix::CDnnWrapper* detector(CHandNetwork& network, const std::vector<float>& classBiases = {10})
 {
     const std::string source = network.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>());
-    const int filters = 5 + static_cast<int>(classBiases.size());
-    std::vector<float> filter(filters * 64, 0.F);
-    std::fill_n(filter.begin() + 4 * 64, 64, -1.F);
-    auto conv = New<Lattix::CConvLayer>(Lattix::GetDefaultCpuMathEngine());
-    conv->SetFilterCount(filters);
-    conv->SetFilterHeight(8);
-    conv->SetFilterWidth(8);
-    conv->SetStrideHeight(8);
-    conv->SetStrideWidth(8);
-    conv->SetFilterData(CArray<float>(filter.begin(), filter.end()));
-    std::vector<float> freeTerms{0, 0, 0, 0, 32};
-    freeTerms.insert(freeTerms.end(), classBiases.begin(), classBiases.end());
-    conv->SetFreeTermData(CArray<float>(freeTerms.begin(), freeTerms.end()));
-    auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
-    region->SetAnchors({1, 1});
-    network.Sink(network.Then(region, network.Then(conv, source)));
+    AddCellDetector(network, source, classBiases);
     return &network.Wrapper;
 }
 

@@ -1,5 +1,5 @@
 #include "Dnn/LtxCNNBasedImageClassifierBody.h"
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -30,7 +30,7 @@ CSamples samplesOf(const std::vector<CPixels>& pictures)
 CPtr<CLattixCNNBasedRleImageClassifierBody> twoTasksBody()
 {
     CHandNetwork network;
-    const std::string source = network.Source("in", 4, 2, 2, 1, CHandNetwork::WhitePositive());
+    const std::string source = network.Source("in", 4, 2, 2, 1, WhitePositive());
     network.Sink(network.FullyConnected(source, {-0.125F, -0.125F, -0.125F, -0.125F}, {0.5F}), "SinkInk");
     network.Sink(
         network.FullyConnected(source, {-0.25F, 0, -0.25F, 0, 0, -0.25F, 0, -0.25F}, {0.5F, 0.5F}), "SinkSide");
@@ -62,7 +62,7 @@ CPtr<CLattixCNNBasedRleImageClassifierBody> pixelsBody()
         identity[index * 6] = 1;
     }
     network.Sink(network.FullyConnected(
-        network.Source("in", 8, 1, 5, 1, CHandNetwork::WhitePositive()), identity, std::vector<float>(5, 0.F)));
+        network.Source("in", 8, 1, 5, 1, WhitePositive()), identity, std::vector<float>(5, 0.F)));
     CPtr<CLattixCNNBasedRleImageClassifierBody> body = New<CLattixCNNBasedRleImageClassifierBody>();
     body->SetCnnWrapper(network.Wrapper);
     return body;
@@ -233,7 +233,7 @@ TEST(NetworkBody, RleRecordsEqualPixels)
 {
     const std::vector<float> weights{0.5F, -1, 2, 0.25F, 1, -0.5F, 3, 1.5F};
     CHandNetwork pixels;
-    pixels.Sink(pixels.FullyConnected(pixels.Source("in", 2, 2, 4, 1, CHandNetwork::WhitePositive()), weights, {0.1F}));
+    pixels.Sink(pixels.FullyConnected(pixels.Source("in", 2, 2, 4, 1, WhitePositive()), weights, {0.1F}));
     CHandNetwork records;
     auto paint = New<Lattix::CRleInputLayer>(Lattix::GetDefaultCpuMathEngine());
     paint->SetStrokeValue(-1);

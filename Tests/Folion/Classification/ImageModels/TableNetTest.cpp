@@ -1,4 +1,4 @@
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -14,7 +14,7 @@ namespace {
 void saveTableNet(const CPatternsFolder& patterns, const char* sinkName)
 {
     CHandNetwork network;
-    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()), sinkName);
+    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, WhitePositive()), sinkName);
     CClassificationTargets targets;
     targets.Add(CClassificationTarget(L"Table"));
     auto classifier = std::make_unique<CImageToImageClassifier>(L"TableNetFeatures", CArray<CUnicodeString>{}, targets);

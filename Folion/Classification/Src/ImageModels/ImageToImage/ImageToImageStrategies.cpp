@@ -13,18 +13,38 @@ constexpr const char* tilingSource = "TilingImageToImageClassificationStrategy";
 
 const char* const bwImageLayerName = "BWImage";
 
+// The checks that both strategies make of a network's sources and of a pair of images. The tiling strategy
+// publishes numbers for them; the adaptive one does not.
+struct CPairSites {
+    CCheckSite SourceCount{"the network has {} sources"};
+    CCheckSite MainName{"neither source of the network is named \"BWImage\""};
+    CCheckSite Ratio{"the main resolution {} is below the additional one {}"};
+    CCheckSite Height{"a main image {} high pairs with one {} high"};
+    CCheckSite Width{"a main image {} wide pairs with one {} wide"};
+};
+
+constexpr CPairSites adaptiveSites{};
+
+constexpr CCheckSite tilingSite(CCheckSite site, int line)
+{
+    return {tilingSource, line, site.Reason};
+}
+
+constexpr CPairSites tilingSites{tilingSite(adaptiveSites.SourceCount, 27), tilingSite(adaptiveSites.MainName, 31),
+    tilingSite(adaptiveSites.Ratio, 89), tilingSite(adaptiveSites.Height, 93), tilingSite(adaptiveSites.Width, 94)};
+
 // The source that takes the main image: 0 for one source; for two, the one named "BWImage".
-int findMainIndex(const Lattix::CDnnWrapper& network, CCheckSite countSite, CCheckSite nameSite)
+int findMainIndex(const Lattix::CDnnWrapper& network, const CPairSites& sites)
 {
     const CArray<Lattix::CSourceLayer*> layers = network.GetSourceLayers();
     if (layers.Size() == 1) {
         return 0;
     }
-    Require(layers.Size() == 2, countSite, layers.Size());
+    Require(layers.Size() == 2, sites.SourceCount, layers.Size());
     if (std::string_view(layers[0]->GetName()) == bwImageLayerName) {
         return 0;
     }
-    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName, nameSite);
+    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName, sites.MainName);
     return 1;
 }
 
@@ -48,14 +68,8 @@ void appendScaling(Image::ICompoundCoordinatesConverter* converter, CSize source
     }
 }
 
-struct CRatioSites {
-    CCheckSite Ratio{"the main resolution {} is below the additional one {}"};
-    CCheckSite Height{"a main image {} high pairs with one {} high"};
-    CCheckSite Width{"a main image {} wide pairs with one {} wide"};
-};
-
 // The quotient of the main and additional resolutions, at least 1, between which the sizes agree.
-int resolutionRatio(const Image::IImage& main, const Image::IImage& additional, const CRatioSites& sites = {})
+int resolutionRatio(const Image::IImage& main, const Image::IImage& additional, const CPairSites& sites)
 {
     const int additionalResolution = additional.GetInfo().Resolution();
     const int mainResolution = main.GetInfo().Resolution();
@@ -116,8 +130,7 @@ CRunOutput readOutput(const Lattix::CDnnBlob& blob)
 CRunOutput runWholeImage(Lattix::CDnnWrapper& network, const Image::IImage* image, const Image::IImage* additional)
 {
     const CMemoryManagerSwitcher defaultAllocation(nullptr);
-    const int main =
-        findMainIndex(network, {"the network has {} sources"}, {"neither source of the network is named \"BWImage\""});
+    const int main = findMainIndex(network, adaptiveSites);
     const CSourceBlobsKeeper keeper(network);
     NetworkTools::SetSourceImage(network, main, image);
     if (additional != nullptr) {
@@ -160,7 +173,7 @@ void CAdaptiveImageToImageClassificationStrategy::Classify(const Image::IImage* 
     Image::ICompoundCoordinatesConverter* converter)
 {
     Require(image != nullptr && additionalImage != nullptr, "an image is null");
-    resolutionRatio(*image, *additionalImage);
+    resolutionRatio(*image, *additionalImage, adaptiveSites);
     Require(outputs.IsEmpty(), "the outputs hold {} images already", outputs.Size());
     const CRunOutput output = runWholeImage(network, image, additionalImage);
     const Image::CImageInfo& info = image->GetInfo();
@@ -174,9 +187,7 @@ void CAdaptiveImageToImageClassificationStrategy::Classify(const Image::IImage* 
 struct CTilingImageToImageClassificationStrategy::CTileOutput : CRunOutput {};
 
 CTilingImageToImageClassificationStrategy::CTilingImageToImageClassificationStrategy(Lattix::CDnnWrapper& network) :
-    network(&network),
-    mainIndex(findMainIndex(network, {tilingSource, 27, "the network has {} sources"},
-        {tilingSource, 31, "neither source of the network is named \"BWImage\""}))
+    network(&network), mainIndex(findMainIndex(network, tilingSites))
 {
     Require(network.IsValid(), {tilingSource, 41, "the network is not valid"});
 }
@@ -212,10 +223,7 @@ void CTilingImageToImageClassificationStrategy::Classify(const Image::IImage* im
     Image::ICompoundCoordinatesConverter* converter)
 {
     Require(image != nullptr && additionalImage != nullptr, "an image is null");
-    const int ratio = resolutionRatio(*image, *additionalImage,
-        {{tilingSource, 89, "the main resolution {} is below the additional one {}"},
-            {tilingSource, 93, "a main image {} high pairs with one {} high"},
-            {tilingSource, 94, "a main image {} wide pairs with one {} wide"}});
+    const int ratio = resolutionRatio(*image, *additionalImage, tilingSites);
     Require(outputs.IsEmpty(), {tilingSource, 95, "the outputs hold {} images already"}, outputs.Size());
     classify(image, additionalImage, ratio, outputs, converter);
 }
