@@ -39,6 +39,9 @@ TEST(FeaturesSet, InfosFollowTheNames)
         L"Test", L"Mark", L"The mark", +[](const CRuler&) { return 'x'; });
     EXPECT_EQ(CFeatureInfo::GetFeatureType(L"Test_Mark"), TFeatureType::Char);
     EXPECT_FALSE(CFeatureInfo::IsRegisteredFeatureName(L"test_mark"));
+    EXPECT_EQ(CFeatureInfo::GetGroupName(L"Test_Mark"), L"Test");
+    EXPECT_INTERNAL_ERROR(CFeatureInfo::GetGroupName(L"Test_Unknown"));
+    EXPECT_INTERNAL_ERROR(CFeatureInfo::GetFeatureType(L"Test_Unknown"));
     EXPECT_EQ((length.GetCalculateFunction<double, CRuler>().Calculate({})), 2.5);
     EXPECT_INTERNAL_ERROR(mark.GetCalculateFunction<double, CRuler>());
 
@@ -135,6 +138,7 @@ TEST(ObjectFeatures, SubsetsByNameIndexAndBit)
     EXPECT_INTERNAL_ERROR(AsDoubleFeaturesValues(&values));
     EXPECT_INTERNAL_ERROR(CObjectFeatures(&values, {L"A"}));
     EXPECT_INTERNAL_ERROR(CObjectFeatures(nullptr, {}));
+    EXPECT_INTERNAL_ERROR(CObjectFeatures().GetSubset({}));
 }
 
 TEST(ObjectFeatures, ContainersAreStoredByNameAndKeepTheirSign)
