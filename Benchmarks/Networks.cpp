@@ -258,6 +258,12 @@ CWorkload networkWorkload(const char* name, const char* what, double limit, void
         }
     };
     workload.IsSlow = true;
+    workload.OwnRunner = [build, size] {
+        return [own = std::make_shared<CNetworkPair>(build, size), input = 0]() mutable {
+            Keep(own->RunOurs(input).GetData());
+            input = (input + 1) % InputsCount;
+        };
+    };
     return workload;
 }
 
