@@ -53,9 +53,9 @@ bool CLattixCNNBasedRleImageClassifierBody::IsValid() const
 
 int CLattixCNNBasedRleImageClassifierBody::GetBatchSize() const
 {
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = network.GetSourceBlobs();
+    const CArray<const Lattix::CBlobDesc*> sources = network.GetSourceDescs();
     Require(!sources.IsEmpty() && sources.First() != nullptr, "the network has no source blob");
-    return sources.First()->GetObjectCount();
+    return sources.First()->ObjectCount();
 }
 
 void CLattixCNNBasedRleImageClassifierBody::requireBatch(int count, int validLine, int countLine) const
