@@ -1,44 +1,14 @@
 // Once warm, the statistical models evaluate without allocating: every allocation of the program is counted while
 // they answer the objects of their reference cases once more.
+#include "Memory.h"
 #include "Workloads.h"
 
 #include <Folion/Classification.h>
 #include <Tessel/Xml.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <sstream>
-
-namespace {
-
-std::atomic<bool> isCounting = false;
-std::atomic<long> allocationsCount = 0;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (isCounting.load(std::memory_order_relaxed)) {
-        allocationsCount.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace Benchmarks {
 namespace {
@@ -86,11 +56,9 @@ long countAllocations(const IClassifier& model, const std::vector<CObjectFeature
         }
     };
     evaluate();
-    allocationsCount = 0;
-    isCounting = true;
+    const CHeapCounting counting;
     evaluate();
-    isCounting = false;
-    return allocationsCount;
+    return counting.Use().Allocations;
 }
 
 std::string checkAllocations()

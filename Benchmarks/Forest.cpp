@@ -184,6 +184,12 @@ CWorkload forestWorkload()
     workload.Peer = [pair](benchmark::State& state) {
         RunInTurn(state, static_cast<int>(pair->Samples.size()), [&](int input) { Keep(pair->PeerClass(input)); });
     };
+    workload.OwnRunner = [] {
+        return [own = std::make_shared<CForestPair>(), input = std::size_t{0}]() mutable {
+            Keep(own->Ours->Classify(own->Inputs.Features[input]));
+            input = (input + 1) % own->Inputs.Features.size();
+        };
+    };
     return workload;
 }
 

@@ -2,8 +2,10 @@
 #include "Workloads.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 
 namespace Benchmarks {
 
@@ -63,18 +65,56 @@ void printTable(const std::map<std::string, double>& times)
     }
 }
 
+// The figures of growth of the workloads that the filter takes, as rows of the same table.
+void printGrowth(const std::regex& filter)
+{
+    for (const CWorkload& workload : Workloads()) {
+        if (!workload.Growth || !std::regex_search(workload.Name, filter)) {
+            continue;
+        }
+        for (const CGrowth& growth : workload.Growth()) {
+            char ratioText[16];
+            std::snprintf(ratioText, sizeof(ratioText), "%.3f", growth.Ratio);
+            const bool holds = growth.IsLeast ? growth.Ratio >= growth.Limit : growth.Ratio <= growth.Limit;
+            std::cout << Text("| ", growth.Name, " | ", growth.What, " | ", growth.Larger, " | ", growth.Smaller, " | ",
+                std::string_view(ratioText), " | ", growth.IsLeast ? "at least " : "", growth.Limit, " | ",
+                holds ? "holds" : "missed", " |\n");
+        }
+    }
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    std::cout << "\nLoad average (1, 5 and 15 minutes, tasks): " << load << "\n";
+}
+
+// Google Benchmark keeps its filter to itself: the figures of growth read it from the arguments.
+std::regex filterOf(int argc, char** argv)
+{
+    const std::string_view flag = "--benchmark_filter=";
+    std::string filter = ".";
+    for (int index = 1; index < argc; ++index) {
+        if (std::string_view(argv[index]).starts_with(flag)) {
+            filter = argv[index] + flag.size();
+        }
+    }
+    return std::regex(filter == "all" ? "." : filter);
+}
+
 } // namespace
 } // namespace Benchmarks
 
 int main(int argc, char** argv)
 {
     using namespace Benchmarks;
+    const std::regex filter = filterOf(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     bool agree = true;
     for (const CWorkload& workload : Workloads()) {
+        if (!workload.Check) {
+            continue;
+        }
         const std::string difference = workload.Check();
         std::cout << Text(workload.Name, ": ",
             !difference.empty() ? difference
@@ -101,6 +141,7 @@ int main(int argc, char** argv)
     CTableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printTable(reporter.Times);
+    printGrowth(filter);
     benchmark::Shutdown();
     return 0;
 }

@@ -118,6 +118,12 @@ CWorkload mixtureWorkload()
         RunInTurn(
             state, static_cast<int>(pair->Samples.size()), [&](int input) { Keep(pair->PeerLogLikelihood(input)); });
     };
+    workload.OwnRunner = [] {
+        return [own = std::make_shared<CMixturePair>(), input = std::size_t{0}]() mutable {
+            Keep(own->Ours->CalcLogProbability(own->Inputs.Values[input].data(), Dimension));
+            input = (input + 1) % own->Inputs.Values.size();
+        };
+    };
     return workload;
 }
 

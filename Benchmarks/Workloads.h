@@ -11,18 +11,35 @@
 
 namespace Benchmarks {
 
+// A figure of growth: ours on the larger work (more instances, a larger page, more threads) against ours on the
+// smaller one, measured in the same run.
+struct CGrowth {
+    std::string Name;
+    std::string What;
+    std::string Larger;
+    std::string Smaller;
+    double Ratio = 0;
+    double Limit = 0;
+    // The ratio must reach the limit rather than stay within it.
+    bool IsLeast = false;
+};
+
 struct CWorkload {
     std::string Name;
     std::string What;
     // Our time over the peer's may be at most this.
     double Limit = 1;
-    // An empty text when the answers agree, else what differs.
+    // An empty text when the answers agree, else what differs; none for a workload of figures of growth alone.
     std::function<std::string()> Check;
     // Empty for a workload that is a check alone.
     std::function<void(benchmark::State&)> Ours;
     std::function<void(benchmark::State&)> Peer;
     // The entries take long enough for one round each.
     bool IsSlow = false;
+    // Ours for a thread of its own: a model and inputs that no other thread uses, answering one input a call.
+    std::function<std::function<void()>()> OwnRunner = {};
+    // Measured after the entries, when the filter takes the name; empty for a workload without figures of growth.
+    std::function<std::vector<CGrowth>()> Growth = {};
 };
 
 std::vector<CWorkload>& Workloads();

@@ -87,11 +87,11 @@ CClassRegistration::CClassRegistration(
     TCreateObjectFunction create, const std::type_info& type, const wchar_t* name, const wchar_t* secondName)
 {
     try {
+        RegisterCreateObjectFunction(create, type, name);
+        registeredType = &type;
         if (secondName != nullptr) {
             RegisterAdditionalClassName(name, secondName);
         }
-        RegisterCreateObjectFunction(create, type, name);
-        registeredType = &type;
     } catch (const CException& error) {
         ReportStaticPartError(error);
     }

@@ -3,6 +3,8 @@
 #include <Folion/Objects/ObjectsExtraction.h>
 #include <Image/Lines.h>
 
+#include <numeric>
+
 namespace Folion {
 
 using namespace Image;
@@ -42,21 +44,13 @@ CRLEImage maskedRaster(const IImage& image, const IRegion* area)
     return CRLEImage(width, height, entries);
 }
 
-CExtractedObject makeObject(std::span<const std::pair<int, CRleStroke>> strokes, const CRect& rect, int resolution)
+using CRowStroke = std::pair<int, CRleStroke>;
+
+// One component: its strokes make both its image and its properties.
+CExtractedObject makeObject(std::span<const CRowStroke> strokes, const CRect& rect, int resolution)
 {
-    CArray<CRleStroke> entries;
-    int y = rect.Top;
-    for (const auto& [row, stroke] : strokes) {
-        for (; y < row; ++y) {
-            entries.Add(RleLineEnd);
-        }
-        entries.Add({stroke.Start - rect.Left, stroke.End - rect.Left});
-    }
-    for (; y < rect.Bottom; ++y) {
-        entries.Add(RleLineEnd);
-    }
-    const CRLEImage raster(rect.Width(), rect.Height(), entries);
-    return {rect, CreateImageFromRle(raster, resolution), CRasterRuns(raster).Measure()};
+    const CRasterRuns runs(strokes, rect);
+    return {rect, CreateImageFromRle(runs.ToRle(), resolution), runs.Measure(1)};
 }
 
 class CObjectsExtractor final : public IObjectsExtractor {
@@ -69,18 +63,29 @@ public:
         const CRasterRuns runs(maskedRaster(*image, area));
         int count = 0;
         const CArray<int> labels = runs.LabelComponents(count);
-        // The strokes of each object in reading order, and its rectangle.
-        CArray<CArray<std::pair<int, CRleStroke>>> strokes(count);
+        // The strokes of all objects in one array, each object's together and in reading order: a counting sort by
+        // label, which reading order numbers by their first strokes.
+        CArray<int> starts(count + 1, 0);
+        for (const int label : labels) {
+            ++starts[label + 1];
+        }
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        CArray<int> next(starts);
+        CArray<CRowStroke> strokes(runs.Count());
         CArray<CRect> rects(count);
         for (int y = 0; y < runs.Height(); ++y) {
             for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
-                strokes[labels[index]].Add({y, runs[index]});
-                rects[labels[index]] = rects[labels[index]].UnionRect({runs[index].Start, y, runs[index].End, y + 1});
+                const int label = labels[index];
+                strokes[next[label]++] = {y, runs[index]};
+                rects[label] = rects[label].UnionRect({runs[index].Start, y, runs[index].End, y + 1});
             }
         }
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
-        for (int index = 0; index < count; ++index) {
-            objects->Objects.Add(makeObject(strokes[index], rects[index], resolution));
+        objects->Objects.SetBufferSize(count);
+        for (int label = 0; label < count; ++label) {
+            const std::span<const CRowStroke> own(
+                strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
+            objects->Objects.Add(makeObject(own, rects[label], resolution));
         }
         return objects;
     }

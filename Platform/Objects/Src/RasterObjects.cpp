@@ -18,9 +18,9 @@ CPtr<CRasterObjectInfo> MeasureRaster(const CRLEImage& raster, CPoint offset)
 {
     const CRasterRuns runs(raster);
     CPtr<CRasterObjectInfo> info = New<CRasterObjectInfo>();
-    info->Properties = runs.Measure();
     int count = 0;
     const CArray<int> labels = runs.LabelComponents(count);
+    info->Properties = runs.Measure(count);
     CArray<CRect> rects(count);
     CArray<int> blackCounts(count);
     for (int y = 0; y < runs.Height(); ++y) {

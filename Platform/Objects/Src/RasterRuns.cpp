@@ -10,6 +10,8 @@ CRasterRuns::CRasterRuns(const CRLEImage& raster)
         return;
     }
     width = raster.Width();
+    strokes.SetBufferSize(raster.GetData()->Capacity() - raster.Height());
+    rowStarts.SetBufferSize(raster.Height() + 1);
     const CRleStroke* entry = raster.FirstLine();
     for (int y = 0; y < raster.Height(); ++y, ++entry) {
         for (; !entry->IsLineEnd(); ++entry) {
@@ -19,13 +21,27 @@ CRasterRuns::CRasterRuns(const CRLEImage& raster)
     }
 }
 
+CRasterRuns::CRasterRuns(std::span<const std::pair<int, CRleStroke>> objectStrokes, const CRect& rect) :
+    width(rect.Width()), strokes(static_cast<int>(objectStrokes.size()))
+{
+    rowStarts.SetSize(rect.Height() + 1);
+    int y = 0;
+    for (std::size_t index = 0; index < objectStrokes.size(); ++index) {
+        const auto& [row, stroke] = objectStrokes[index];
+        for (; y <= row - rect.Top; ++y) {
+            rowStarts[y] = static_cast<int>(index);
+        }
+        strokes[static_cast<int>(index)] = {stroke.Start - rect.Left, stroke.End - rect.Left};
+    }
+    for (; y <= rect.Height(); ++y) {
+        rowStarts[y] = Count();
+    }
+}
+
 CArray<int> CRasterRuns::LabelComponents(int& count) const
 {
-    CDisjointSets sets;
+    CDisjointSets sets(Count());
     for (int y = 0; y < Height(); ++y) {
-        for (int index = First(y); index < First(y + 1); ++index) {
-            sets.Add();
-        }
         if (y > 0) {
             JoinRows(Row(y - 1), First(y - 1), Row(y), First(y), 1, [&](int i, int j) { sets.Join(i, j); });
         }
@@ -39,74 +55,60 @@ CArray<int> CRasterRuns::LabelComponents(int& count) const
     return labels;
 }
 
-int CRasterRuns::CountHoles() const
-{
-    // The white runs of each row, and whether the area of each reaches the edge.
-    CArray<CRleStroke> runs;
-    CArray<int> runStarts{0};
-    CDisjointSets sets;
-    CArray<std::uint8_t> isOpen;
-    for (int y = 0; y < Height(); ++y) {
-        int start = 0;
-        const auto addRun = [&](int end) {
-            if (start < end) {
-                runs.Add({start, end});
-                sets.Add();
-                isOpen.Add(y == 0 || y == Height() - 1 || start == 0 || end == width);
-            }
-        };
-        for (const CRleStroke stroke : Row(y)) {
-            addRun(stroke.Start);
-            start = stroke.End;
-        }
-        addRun(width);
-        runStarts.Add(runs.Size());
-        if (y > 0) {
-            const auto rowOf = [&](int row) {
-                return std::span<const CRleStroke>(
-                    runs.GetPtr() + runStarts[row], static_cast<std::size_t>(runStarts[row + 1] - runStarts[row]));
-            };
-            JoinRows(rowOf(y - 1), runStarts[y - 1], rowOf(y), runStarts[y], 0, [&](int i, int j) {
-                const bool open = isOpen[sets.Find(i)] || isOpen[sets.Find(j)];
-                sets.Join(i, j);
-                isOpen[sets.Find(i)] = open;
-            });
-        }
-    }
-    int holes = 0;
-    for (int index = 0; index < runs.Size(); ++index) {
-        holes += sets.Find(index) == index && !isOpen[index] ? 1 : 0;
-    }
-    return holes;
-}
-
-CRasterProperties CRasterRuns::Measure() const
+CRasterProperties CRasterRuns::Measure(int componentsCount) const
 {
     CRasterProperties properties;
-    // For each column, the last row where it was black and the row where that vertical stroke started.
-    CArray<int> lastBlack(width, -2);
-    CArray<int> strokeTop(width, 0);
+    // For each column, the row where its last vertical stroke started and the last row where it was black.
+    struct CColumn {
+        int StrokeTop = 0;
+        int LastBlack = -2;
+    };
+    CArray<CColumn> columns(width);
     int longestVertical = 0;
     int longestHorizontal = 0;
+    int contacts = 0;
+    int blackBelowBlack = 0;
     for (int y = 0; y < Height(); ++y) {
         for (const CRleStroke stroke : Row(y)) {
             properties.BlackCount += stroke.Length();
-            ++properties.HorzStrokesCount;
             longestHorizontal = std::max(longestHorizontal, stroke.Length());
-            for (int x = stroke.Start; x < stroke.End; ++x) {
-                if (lastBlack[x] != y - 1) {
-                    ++properties.VertStrokesCount;
-                    strokeTop[x] = y;
-                }
-                lastBlack[x] = y;
-                longestVertical = std::max(longestVertical, y - strokeTop[x] + 1);
+            // Without a branch, so that the compiler can take several columns at once.
+            for (CColumn& column : std::span(columns.GetPtr() + stroke.Start, columns.GetPtr() + stroke.End)) {
+                column.StrokeTop = column.LastBlack == y - 1 ? column.StrokeTop : y;
+                column.LastBlack = y;
+                longestVertical = std::max(longestVertical, y - column.StrokeTop + 1);
             }
         }
+        if (y > 0) {
+            JoinRows(Row(y - 1), First(y - 1), Row(y), First(y), 1, [&](int below, int above) {
+                ++contacts;
+                blackBelowBlack += std::max(0,
+                    std::min(strokes[below].End, strokes[above].End)
+                        - std::max(strokes[below].Start, strokes[above].Start));
+            });
+        }
     }
-    properties.WhiteHolesCount = CountHoles();
+    properties.HorzStrokesCount = Count();
+    // A vertical stroke starts at every black pixel but those under a black one.
+    properties.VertStrokesCount = properties.BlackCount - blackBelowBlack;
+    // Strokes are contractible, and so is the meeting of two that touch in neighbouring rows, while no three meet:
+    // the black area's Euler number is strokes - contacts. With black 8-connected and white 4-connected, it is also
+    // components - holes, a white area that reaches the edge being open to the white outside.
+    properties.WhiteHolesCount = contacts - Count() + componentsCount;
     properties.MaxHorzStrokeLength = static_cast<std::int16_t>(longestHorizontal);
     properties.SecondMaximum = static_cast<std::int16_t>(longestVertical);
     return properties;
+}
+
+CRLEImage CRasterRuns::ToRle() const
+{
+    CPtr<CRLEImageData> data = CRLEImageData::Create(Count() + Height(), Height(), width);
+    CRleStroke* to = data->Entries();
+    for (int y = 0; y < Height(); ++y) {
+        to = std::ranges::copy(Row(y), to).out;
+        *to++ = RleLineEnd;
+    }
+    return CRLEImage(std::move(data));
 }
 
 } // namespace Folion

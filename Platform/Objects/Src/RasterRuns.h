@@ -2,6 +2,8 @@
 
 #include <Folion/Objects/RasterObjects.h>
 
+#include <numeric>
+
 // The strokes of a raster numbered in reading order, and the ways in which they connect.
 namespace Folion {
 
@@ -9,6 +11,9 @@ class CRasterRuns {
 public:
     // An empty raster has no rows.
     explicit CRasterRuns(const CRLEImage& raster);
+    // The strokes of one object of a page, each with its row, in reading order; the rectangle holds them all and
+    // becomes the raster.
+    CRasterRuns(std::span<const std::pair<int, Image::CRleStroke>> strokes, const CRect& rect);
 
     int Width() const { return width; }
     int Height() const { return rowStarts.Size() - 1; }
@@ -23,9 +28,9 @@ public:
 
     // For each stroke, the index of its 8-connected component, numbered by their first strokes.
     CArray<int> LabelComponents(int& count) const;
-    // The 4-connected white areas that do not reach the raster's edge.
-    int CountHoles() const;
-    CRasterProperties Measure() const;
+    // The holes count needs the count of 8-connected components, which the caller knows.
+    CRasterProperties Measure(int componentsCount) const;
+    CRLEImage ToRle() const;
 
 private:
     int width = 0;
@@ -36,7 +41,9 @@ private:
 // Disjoint sets of numbers; the least member of a set stands for it.
 class CDisjointSets {
 public:
-    int Add() { return parents.Add(parents.Size()); }
+    // Each of 0 to count - 1 alone.
+    explicit CDisjointSets(int count) : parents(count) { std::iota(parents.begin(), parents.end(), 0); }
+
     int Find(int member)
     {
         while (parents[member] != member) {

@@ -2,6 +2,7 @@
 #include "ThreadSupport.h"
 
 #include <Basalt/Module.h>
+#include <Lattix/DnnLayers.h>
 
 #include <latch>
 #include <thread>
@@ -130,17 +131,33 @@ TEST(Unloading, LoadingTakesNothingFromTheCallersMemoryManager)
     EXPECT_EQ(CMemoryManagerSwitcher::CurrentManager(), &memory);
 }
 
-TEST(Unloading, AClashOfClassNamesRefusesTheLoad)
+// A module that cannot take a name it registers does not load, and leaves the name to whoever has it.
+TEST(Unloading, AClashOfNamesRefusesTheLoad)
 {
     struct CSquatter : virtual IObject {};
-    {
-        const auto registration = RegisterClass<CSquatter>(ClassName);
+    struct CSquattingLayer : Lattix::CSinkLayer {
+        using CSinkLayer::CSinkLayer;
+    };
+    constexpr const char* LayerName = "Folion.DifferentiableBinarizationLogit";
+    const auto refusesTheLoad = [] {
         testing::internal::CaptureStderr();
         EXPECT_ERROR("FileError", LoadModule(L"" FOLION_MODULE_FILE));
         EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("is registered already"));
+    };
+    {
+        const auto registration = RegisterClass<CSquatter>(ClassName);
+        refusesTheLoad();
         EXPECT_NE(CreateObject<CSquatter>(ClassName), nullptr);
     }
     expectModuleGone();
+    {
+        const auto registration = Lattix::RegisterLayer<CSquattingLayer>(LayerName);
+        refusesTheLoad();
+        EXPECT_EQ(Lattix::GetLayerClass(*Lattix::CreateLayer(LayerName, Lattix::GetDefaultCpuMathEngine())), LayerName);
+    }
+    expectModuleGone();
+    EXPECT_FALSE(Lattix::IsRegisteredLayerClass(LayerName));
+    EXPECT_FALSE(Lattix::IsRegisteredLayerClass("Folion.BinarizeSplitModelPredictionsLayer"));
 }
 
 } // namespace Testing

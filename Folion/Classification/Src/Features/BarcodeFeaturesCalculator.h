@@ -59,6 +59,9 @@ public:
     static double CalculateV_FP_Disp(const CBarcodeFeaturesCalculator& c);
     static double CalculateV_B5_FP_Disp(const CBarcodeFeaturesCalculator& c);
 
+    // A neighbouring row confirms a run that it repeats within this many pixels at either end.
+    static constexpr int Tolerance = 1;
+
     // The steps, on plain arrays.
     // The lines are rows top to bottom - 1 of the reader, clipped to left < x and scanned up to right.
     static void fillStrokeLengthHistograms(const Image::IRLEImageReader& reader, const CRect& rect,

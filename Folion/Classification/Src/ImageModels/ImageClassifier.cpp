@@ -25,7 +25,7 @@ CImageClassifier::CImageClassifier() = default;
 
 CImageClassifier::CImageClassifier(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames,
     const CClassificationTargets& targets, const IImagePreprocessor* preprocessor, IImageClassifierBody* body) :
-    name(name), basesNames(basesNames), targets(targets), preprocessor(preprocessor), body(body)
+    CNamedImageModel(name, basesNames), targets(targets), preprocessor(preprocessor), body(body)
 {
     Require(isValid(), {"ImageClassifier", 47, "an image classifier needs two targets and a valid body, not {} and {}"},
         targets.Size(),
@@ -243,7 +243,8 @@ void CImageClassifier::Serialize(CArchive& archive)
 {
     const int version = archive.SerializeAnyVersion(CurrentVersion);
     archive.Check(version >= 0, "the version {} is negative", version);
-    archive.Serialize(name, basesNames, targets);
+    SerializeNames(archive);
+    archive.Serialize(targets);
     if (version >= 1) {
         archive.Serialize(static_cast<CMap<CUnicodeString, CUnicodeString>&>(trainingParams));
     }

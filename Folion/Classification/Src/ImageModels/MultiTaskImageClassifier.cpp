@@ -7,25 +7,6 @@ namespace {
 
 constexpr const char* source = "MultiTaskImageClassifier";
 
-void serializeTask(CArchive& archive, CMultiTaskImageClassifier::CTaskTargets& task)
-{
-    archive.Serialize(task.Name);
-    if (archive.IsStoring()) {
-        archive << task.Targets.Size();
-        for (const CClassificationTarget& target : task.Targets) {
-            archive << target;
-        }
-        return;
-    }
-    task.Targets.DeleteAll();
-    const int count = archive.Read<int>();
-    archive.Check(count >= 0, "the task {} has {} targets", task.Name, count);
-    archive.CheckCount(count);
-    for (int index = 0; index < count; ++index) {
-        task.Targets.Add(archive.Read<CClassificationTarget>());
-    }
-}
-
 } // namespace
 
 CMultiTaskImageClassifier::CEstimationResult::CEstimationResult(const CEstimationResult& other) :
@@ -203,32 +184,11 @@ void CMultiTaskImageClassifier::Serialize(CArchive& archive)
 {
     const int version = archive.SerializeAnyVersion(0);
     archive.Check(version >= 0, "the version {} is negative", version);
-    archive.Serialize(name);
-    if (archive.IsStoring()) {
-        archive << basesNames.Size();
-        for (const CUnicodeString& base : basesNames) {
-            archive << base;
-        }
-        archive << tasks.Size();
-    } else {
-        basesNames.DeleteAll();
-        const int basesCount = archive.Read<int>();
-        archive.Check(basesCount >= 0, "the count of bases {} is negative", basesCount);
-        archive.CheckCount(basesCount);
-        for (int index = 0; index < basesCount; ++index) {
-            basesNames.Add(archive.Read<CUnicodeString>());
-        }
-        const int tasksCount = archive.Read<int>();
-        archive.Check(tasksCount >= 0, "the count of tasks {} is negative", tasksCount);
-        archive.CheckCount(tasksCount);
-        tasks.DeleteAll();
-        tasks.SetSize(tasksCount);
+    SerializeNames(archive);
+    archive.Serialize(tasks, preprocessor, body);
+    if (archive.IsLoading()) {
         trainingParams.DeleteAll();
     }
-    for (CTaskTargets& task : tasks) {
-        serializeTask(archive, task);
-    }
-    archive.Serialize(preprocessor, body);
     archive.Check(isValid(), "the multi-task classifier {} is not valid", name);
 }
 

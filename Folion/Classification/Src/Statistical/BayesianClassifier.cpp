@@ -1,6 +1,6 @@
 #include "BayesianClassifier.h"
 #include "DensityRatio.h"
-#include "DistributionForms.h"
+#include "Distributions/DistributionForms.h"
 
 namespace Folion {
 

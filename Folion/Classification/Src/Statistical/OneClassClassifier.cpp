@@ -1,5 +1,5 @@
 #include "DensityRatio.h"
-#include "DistributionForms.h"
+#include "Distributions/DistributionForms.h"
 #include "OneClassClassifier.h"
 
 namespace Folion {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClassificationTree.h"
+#include "Trees/ClassificationTree.h"
 
 namespace Folion {
 

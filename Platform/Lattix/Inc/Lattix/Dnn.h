@@ -121,7 +121,8 @@ BSL_EXPORT Bsl::CPtr<CBaseLayer> CreateLayer(const char* name, IMathEngine& engi
 // The registered name of the layer's class; an unregistered class is an internal error.
 BSL_EXPORT std::string GetLayerClass(const CBaseLayer& layer);
 
-// Keeps a layer class registered for as long as it lives, for a static object in the source file of the class.
+// Keeps a layer class registered for as long as it lives, for a static object in the source file of the class. A
+// failure while a module loads makes the module refuse the load.
 class BSL_EXPORT CLayerClassRegistration {
 public:
     CLayerClassRegistration(
@@ -131,7 +132,7 @@ public:
     ~CLayerClassRegistration();
 
 private:
-    const std::type_info& type;
+    const std::type_info* registeredType = nullptr;
 };
 
 template<class T>

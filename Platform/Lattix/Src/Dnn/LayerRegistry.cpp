@@ -1,3 +1,4 @@
+#include <Basalt/Module.h>
 #include <Lattix/Dnn.h>
 
 #include <map>
@@ -80,15 +81,22 @@ std::string GetLayerClass(const CBaseLayer& layer)
 }
 
 CLayerClassRegistration::CLayerClassRegistration(
-    const char* name, const char* secondName, const std::type_info& type, TCreateLayerFunction create) :
-    type(type)
+    const char* name, const char* secondName, const std::type_info& type, TCreateLayerFunction create)
 {
-    RegisterLayerClass(name, secondName, type, create);
+    // No exception may leave a static object: the module that meets a clash refuses to load instead.
+    try {
+        RegisterLayerClass(name, secondName, type, create);
+        registeredType = &type;
+    } catch (const CException& error) {
+        ReportStaticPartError(error);
+    }
 }
 
 CLayerClassRegistration::~CLayerClassRegistration()
 {
-    UnregisterLayerClass(type);
+    if (registeredType != nullptr) {
+        UnregisterLayerClass(*registeredType);
+    }
 }
 
 } // namespace Lattix

@@ -115,7 +115,9 @@ TEST(Messages, TheTableHoldsTheXmlError)
     EXPECT_EQ(std::pair(NumberOfMessages(), GetMessageSystemVersion()), std::pair(1, 200));
     EXPECT_STREQ(GetMessageName(0), L"ERR_FN__CLASSIFICATION_XML_ERROR");
     EXPECT_EQ(GetResourceID(L"ERR_FN__CLASSIFICATION_XML_ERROR"), 4096);
-    EXPECT_EQ(GetResourceID(L"ERR_FN__CLASSIFICATION_XML"), 0);
+    for (const wchar_t* other : {L"ERR_FN__CLASSIFICATION_XML", L"ERR_FN__CLASSIFICATION_XML_ERRORS", L""}) {
+        EXPECT_EQ(GetResourceID(other), 0);
+    }
     EXPECT_EQ(ERR_FN__CLASSIFICATION_XML_ERROR.Text(), L"Error while reading xml file.");
 }
 

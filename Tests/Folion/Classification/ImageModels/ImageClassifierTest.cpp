@@ -1,6 +1,6 @@
 #include "Dnn/LtxCNNBasedImageClassifierBody.h"
 #include "FakeModels.h"
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 
 #include <Folion/ImageModels/ImageClassifier.h>
@@ -66,7 +66,7 @@ TEST_F(ImageClassifier, TakesItsInputSizeFromTheOneSourceOfItsNetwork)
         CHandNetwork network;
         std::string last;
         for (int source = 0; source < sources; ++source) {
-            last = network.Source(source == 0 ? "first" : "second", 2, 3, 5, 1, CHandNetwork::WhitePositive());
+            last = network.Source(source == 0 ? "first" : "second", 2, 3, 5, 1, WhitePositive());
         }
         network.Sink(network.FullyConnected(last, std::vector<float>(30, 0.f), {0, 0}));
         auto body = New<CLattixCNNBasedRleImageClassifierBody>();

@@ -1,6 +1,6 @@
 #include "Dnn/LtxCNNBasedImageClassifierBody.h"
-#include "HandNetworks.h"
 #include "ImageToImage/ImageToImageStrategies.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -47,7 +47,7 @@ CPixels inkMap(const CPixels& picture)
 std::unique_ptr<CImageToImageClassifier> inkClassifier()
 {
     CHandNetwork network;
-    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()));
+    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, WhitePositive()));
     auto classifier =
         std::make_unique<CImageToImageClassifier>(L"Ink", CArray<CUnicodeString>{}, targets({L"1", L"~1"}));
     classifier->SetCnnWrapper(network.Wrapper);
@@ -58,8 +58,8 @@ std::unique_ptr<CImageToImageClassifier> inkClassifier()
 std::unique_ptr<CImageToImageClassifier> twoImagesClassifier()
 {
     CHandNetwork network;
-    const std::string gray = network.Source("GrayImage", 1, 4, 4, 1, CHandNetwork::WhitePositive());
-    const std::string bw = network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive());
+    const std::string gray = network.Source("GrayImage", 1, 4, 4, 1, WhitePositive());
+    const std::string bw = network.Source("BWImage", 1, 8, 8, 1, WhitePositive());
     const std::string ink = network.Conv(bw, 1, 1, {-0.5F}, {0.5F});
     auto upsampling = New<Lattix::CUpsampling2DLayer>(Lattix::GetDefaultCpuMathEngine());
     upsampling->SetHeightCopyCount(2);
@@ -186,8 +186,7 @@ TEST(ImageToImage, ChoosesTheStrategyByArea)
     // A network that halves shows the strategy: the tiles give maps of half the size at half the resolution, the whole
     // image through the one run as well.
     CHandNetwork network;
-    network.Sink(
-        network.Conv(network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()), 1, 1, {-0.5F}, {0.5F}, 2));
+    network.Sink(network.Conv(network.Source("BWImage", 1, 8, 8, 1, WhitePositive()), 1, 1, {-0.5F}, {0.5F}, 2));
     CImageToImageClassifier classifier(L"Half", {}, targets({L"1", L"~1"}));
     EXPECT_FALSE(classifier.IsValid());
     classifier.SetCnnWrapper(network.Wrapper);
@@ -269,7 +268,7 @@ TEST(Collection, FindsTheNetworksOfItsModels)
     // An image classifier of the same name comes first, and its body has a network or none.
     const CPtr<CLattixCNNBasedRleImageClassifierBody> body = New<CLattixCNNBasedRleImageClassifierBody>();
     CHandNetwork network;
-    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, CHandNetwork::WhitePositive()));
+    AddInkLayer(network, network.Source("BWImage", 1, 8, 8, 1, WhitePositive()));
     body->SetCnnWrapper(network.Wrapper);
     collection.Add(new CImageClassifier(L"Ink", {}, targets({L"1", L"~1"}), nullptr, body));
     EXPECT_EQ(collection.FindCnnWrapper(L"ink"), static_cast<const IFNCnnWrapperAccess*>(body.Ptr()));

@@ -1,4 +1,4 @@
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -19,24 +19,11 @@ CClassificationTargets markTarget()
     return targets;
 }
 
-// Over tiles of 16 x 16 in cells of 8: a black cell is a box of exactly that cell, with the quality
-// sigmoid(classBias) x sigmoid(32); a white cell has no object.
+// The detector of cells over a source of its own filler.
 Lattix::CDnnWrapper* detector(CHandNetwork& network, float classBias = 10)
 {
     const std::string source = network.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>());
-    std::vector<float> filter(6 * 64, 0.F);
-    std::fill_n(filter.begin() + 4 * 64, 64, -1.F);
-    auto conv = New<Lattix::CConvLayer>(Lattix::GetDefaultCpuMathEngine());
-    conv->SetFilterCount(6);
-    conv->SetFilterHeight(8);
-    conv->SetFilterWidth(8);
-    conv->SetStrideHeight(8);
-    conv->SetStrideWidth(8);
-    conv->SetFilterData(CArray<float>(filter.begin(), filter.end()));
-    conv->SetFreeTermData({0, 0, 0, 0, 32, classBias});
-    auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
-    region->SetAnchors({1, 1});
-    network.Sink(network.Then(region, network.Then(conv, source)));
+    AddCellDetector(network, source, classBias);
     return &network.Wrapper;
 }
 

@@ -1,5 +1,5 @@
 #include "Dnn/LtxCNNBasedImageClassifierBody.h"
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -29,7 +29,7 @@ CSamples samplesOf(const std::vector<CPixels>& pictures)
 CPtr<CLattixCNNBasedRleImageClassifierBody> twoTasksBody()
 {
     CHandNetwork network;
-    const std::string source = network.Source("in", 4, 2, 2, 1, CHandNetwork::WhitePositive());
+    const std::string source = network.Source("in", 4, 2, 2, 1, WhitePositive());
     network.Sink(network.FullyConnected(source, {-0.125F, -0.125F, -0.125F, -0.125F}, {0.5F}), "SinkInk");
     network.Sink(
         network.FullyConnected(source, {-0.25F, 0, -0.25F, 0, 0, -0.25F, 0, -0.25F}, {0.5F, 0.5F}), "SinkSide");
@@ -101,8 +101,15 @@ TEST(MultiTaskClassifier, AnswersTwoTasksFromOneRunThroughTheManager)
     result.GetBatchProbabilities(L"Ink", CClassificationTarget(L"Black"), black);
     EXPECT_EQ(black, (CArray<double>{0.5, 0.75, 0}));
     EXPECT_EQ(result.Classify(L"Ink"), CClassificationTarget(L"White"));
-    EXPECT_INTERNAL_ERROR(result.Classify(L"ink"));
-    EXPECT_INTERNAL_ERROR(result.GetProbability(L"Ink", CClassificationTarget(L"Left")));
+    CFloatVector first;
+    result.GetProbabilities(L"Ink", first);
+    EXPECT_EQ(valuesOf(first), (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(result.GetTargetAssociatedWith(L"Side", L"Right"), CClassificationTarget(L"Right"));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 74", result.GetTargetAssociatedWith(L"Side", L"Black"));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 150", result.Classify(L"ink"));
+    EXPECT_ERROR(
+        "InternalError MultiTaskImageClassifier 159", result.GetProbability(L"Ink", CClassificationTarget(L"Left")));
+    EXPECT_ERROR("InternalError MultiTaskImageClassifier 211", classifier.EstimateBatchProbabilities({}));
     CClassifiersManager::ReleaseObject();
 }
 
@@ -116,12 +123,60 @@ TEST(MultiTaskClassifier, RefusesTasksOfOneTarget)
         CMultiTaskImageClassifier(L"T", {}, {L"A", L"B"}, {one}, nullptr, twoTasksBody()));
 }
 
+TEST(MultiTaskClassifier, ItsArchiveHoldsTheTasksInOrderAndOnlyAValidClassifier)
+{
+    CMultiTaskImageClassifier classifier(L"T", {L"Base"}, {L"Ink", L"Side"},
+        {twoTargets(L"White", L"Black"), twoTargets(L"Left", L"Right")}, nullptr, twoTasksBody());
+    classifier.SetTrainingParams({{L"Rate", L"1"}});
+    const std::string bytes = StoreBytes([&](CArchive& archive) { classifier.Serialize(archive); });
+    const std::string head = CBytes()
+                                 .Small(0)
+                                 .String("T")
+                                 .Strings({"Base"})
+                                 .Int(2)
+                                 .String("Ink")
+                                 .Int(2)
+                                 .Target("White")
+                                 .Target("Black")
+                                 .String("Side")
+                                 .Int(2)
+                                 .Target("Left")
+                                 .Target("Right")
+                                 .Small(0) // No preprocessor.
+                                 .NewClass("Folion.LtxCNNBasedImageClassifierBody");
+    ASSERT_EQ(bytes.substr(0, head.size()), head);
+
+    CMultiTaskImageClassifier read;
+    read.SetTrainingParams({{L"Rate", L"2"}});
+    LoadBytes(bytes, [&](CArchive& archive) { read.Serialize(archive); });
+    EXPECT_TRUE(read.GetTrainingParams().IsEmpty());
+    EXPECT_EQ(read.GetBasesNames(), CArray<CUnicodeString>{L"Base"});
+    CFloatVector side;
+    read.EstimateProbabilities(leftBar.ToImage()).GetProbabilities(L"Side", side);
+    EXPECT_EQ(valuesOf(side), (std::vector<double>{1, 0}));
+
+    // One target less, and a negative version and counts.
+    const std::pair<CBytes, CBytes> damages[] = {
+        {CBytes().Int(2).Target("White").Target("Black"), CBytes().Int(1).Target("White")},
+        {CBytes().Small(0).String("T"), CBytes().Small(-1).String("T")},
+        {CBytes().Int(1).String("Base"), CBytes().Int(-1).String("Base")},
+        {CBytes().Int(2).String("Ink"), CBytes().Int(-2).String("Ink")},
+        {CBytes().Int(2).Target("Left"), CBytes().Int(-2).Target("Left")}};
+    for (const auto& [piece, replacement] : damages) {
+        const std::string damage = Replaced(bytes, piece.Get(), replacement.Get());
+        CMultiTaskImageClassifier refused;
+        EXPECT_ERROR(BadArchive, LoadBytes(damage, [&](CArchive& archive) { refused.Serialize(archive); }));
+    }
+    CMultiTaskImageClassifier empty;
+    EXPECT_ERROR(BadArchive, StoreBytes([&](CArchive& archive) { empty.Serialize(archive); }));
+}
+
 // A network that paints RLE records answers as its twin that reads pixels.
 TEST(NetworkBody, RleRecordsEqualPixels)
 {
     const std::vector<float> weights{0.5F, -1, 2, 0.25F, 1, -0.5F, 3, 1.5F};
     CHandNetwork pixels;
-    pixels.Sink(pixels.FullyConnected(pixels.Source("in", 2, 2, 4, 1, CHandNetwork::WhitePositive()), weights, {0.1F}));
+    pixels.Sink(pixels.FullyConnected(pixels.Source("in", 2, 2, 4, 1, WhitePositive()), weights, {0.1F}));
     CHandNetwork records;
     auto paint = New<Lattix::CRleInputLayer>(Lattix::GetDefaultCpuMathEngine());
     paint->SetStrokeValue(-1);

@@ -1,4 +1,4 @@
-#include "HandNetworks.h"
+#include "InkFiller.h"
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
@@ -18,38 +18,17 @@ Lattix::IMathEngine& engine()
     return Lattix::GetDefaultCpuMathEngine();
 }
 
-// The heads of one scale of cells of `cell` pixels, each flattened: Text is the share of black in the cell, every link
-// and crosslink 0.5, the rest 0.
-std::string scaleHeads(CHandNetwork& network, const std::string& source, int cell, bool hasCrossLinks)
-{
-    const auto head = [&](int filters, float weight, float freeTerm) {
-        auto conv = New<Lattix::CConvLayer>(engine());
-        conv->SetFilterCount(filters);
-        conv->SetFilterHeight(cell);
-        conv->SetFilterWidth(cell);
-        conv->SetStrideHeight(cell);
-        conv->SetStrideWidth(cell);
-        const std::vector<float> filter(filters * cell * cell, weight);
-        conv->SetFilterData(CArray<float>(filter.begin(), filter.end()));
-        const std::vector<float> freeTerms(filters, freeTerm);
-        conv->SetFreeTermData(CArray<float>(freeTerms.begin(), freeTerms.end()));
-        return network.Then(New<Lattix::CFlattenLayer>(engine()), network.Then(conv, source));
-    };
-    const float share = -0.5F / static_cast<float>(cell * cell);
-    std::string output = network.Concat(head(1, share, 0.5F), head(1, 0, 0));
-    output = network.Concat(output, head(1, 0, 0));
-    output = network.Concat(output, head(8, 0, 0.5F));
-    output = network.Concat(output, head(4, 0, 0));
-    return hasCrossLinks ? network.Concat(output, head(4, 0, 0.5F)) : output;
-}
-
 std::unique_ptr<CSegLinksNetModel> model(const CArray<int>& scaleSizes)
 {
     CHandNetwork network;
-    const std::string source = network.Source("image", 1, 16, 16, 1, CHandNetwork::WhitePositive());
-    std::string output = scaleHeads(network, source, scaleSizes.First(), false);
+    const std::string source = network.Source("image", 1, 16, 16, 1, WhitePositive());
+    // The text of a cell is the share of black in it.
+    const auto heads = [&](int cell, bool hasCrossLinks) {
+        return AddSegmentHeads(network, source, cell, -0.5F / static_cast<float>(cell * cell), hasCrossLinks);
+    };
+    std::string output = heads(scaleSizes.First(), false);
     for (int scale = 1; scale < scaleSizes.Size(); ++scale) {
-        output = network.Concat(output, scaleHeads(network, source, scaleSizes[scale], true));
+        output = network.Concat(output, heads(scaleSizes[scale], true));
     }
     network.Sink(output);
     auto result =
@@ -180,7 +159,7 @@ TEST(SegLinks, RefusesWhatItCannotRun)
     EXPECT_ERROR(BadArchive, ToBytes(CSegLinksNetModel()));
     // An output with the texts of its cells alone is too small for its grids.
     CHandNetwork network;
-    const std::string source = network.Source("image", 1, 16, 16, 1, CHandNetwork::WhitePositive());
+    const std::string source = network.Source("image", 1, 16, 16, 1, WhitePositive());
     network.Sink(network.Then(New<Lattix::CFlattenLayer>(engine()), network.Conv(source, 1, 1, {1}, {0}, 8)));
     CSegLinksNetModel texts(L"L", {}, 1, 200, {8});
     texts.SetCnnWrapper(network.Wrapper);

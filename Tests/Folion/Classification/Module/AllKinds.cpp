@@ -1,6 +1,6 @@
 #include "AllKinds.h"
+#include "HandNetworks.h"
 #include "ImageSupport.h"
-#include "Networks.h"
 
 #include <iomanip>
 #include <numeric>
@@ -81,41 +81,27 @@ void addImageClassifier(CClassifiersCollection& collection)
         L"Glyphs", {L"Drawn"}, model.GetTargets(), model.GetImagePreprocessor(), model.GetBodyRW()));
 }
 
-// A map of (1 - v) / 2 for each value v that the filler gives a pixel.
-void inkNetwork(CPublicNetwork& network)
+void inkNetwork(CHandNetwork& network)
 {
-    network.Sink(network.Conv(network.Source("BWImage", 8, 8, L"Folion.ImageSourceBlobFiller"), 1, 1, 1, -0.5F, 0.5F));
+    AddInkLayer(network, network.Source("BWImage", 8, 8, L"Folion.ImageSourceBlobFiller"));
 }
 
-// In cells of 8 over tiles of 16: a black cell is a box of that cell.
-void detector(CPublicNetwork& network)
+void detector(CHandNetwork& network)
 {
-    const std::string source = network.Source("image", 16, 16, L"Folion.DarknetDetectorSourceBlobFiller");
-    std::vector<float> weights(6 * 64, 0.F);
-    std::fill_n(weights.begin() + 4 * 64, 64, -1.F);
-    auto region = New<Lattix::CCnnYOLORegionLayer>(Lattix::GetDefaultCpuMathEngine());
-    region->SetAnchors({1, 1});
-    network.Sink(network.Then(region, network.Conv(source, 6, 8, 8, weights, {0, 0, 0, 0, 32, 10})));
+    AddCellDetector(network, network.Source("image", 16, 16, L"Folion.DarknetDetectorSourceBlobFiller"));
 }
 
-// One scale of cells of 8 without cross links: the text follows the filler's mean over a cell, every link is 0.5.
-void segmentsNetwork(CPublicNetwork& network)
+// One scale of cells of 8 without cross links: the text follows the filler's mean over a cell.
+void segmentsNetwork(CHandNetwork& network)
 {
     const std::string source = network.Source("image", 16, 16, L"Folion.ImageSourceBlobFiller");
-    const auto head = [&](int filters, float weight, float freeTerm) {
-        return network.Then(New<Lattix::CFlattenLayer>(Lattix::GetDefaultCpuMathEngine()),
-            network.Conv(source, filters, 8, 8, weight, freeTerm));
-    };
-    std::string output = network.Concat(head(1, 0.5F / 64, 0.5F), head(1, 0, 0));
-    output = network.Concat(output, head(1, 0, 0));
-    output = network.Concat(output, head(8, 0, 0.5F));
-    network.Sink(network.Concat(output, head(4, 0, 0)));
+    network.Sink(AddSegmentHeads(network, source, 8, 0.5F / 64, false));
 }
 
 template<class Model>
-void setNetwork(Model& model, void (*build)(CPublicNetwork&))
+void setNetwork(Model& model, void (*build)(CHandNetwork&))
 {
-    CPublicNetwork network;
+    CHandNetwork network;
     build(network);
     model.SetCnnWrapper(network.Wrapper);
 }
@@ -123,10 +109,18 @@ void setNetwork(Model& model, void (*build)(CPublicNetwork&))
 // A body on the engine whose two sinks are the tasks "Shape" and "Size".
 CPtr<IImageClassifierBody> twoTasksBody()
 {
-    CPublicNetwork network;
+    CHandNetwork network;
     const std::string source = network.Source("image", 16, 16, L"Folion.ImageSourceBlobFiller");
-    network.Sink(network.FullyConnected(source, 2, 256, 0.01F), "SinkShape");
-    network.Sink(network.FullyConnected(source, 3, 256, -0.02F), "SinkSize");
+    // Output o weighs each of the 256 pixels by weight x (o + 1).
+    const auto rising = [&](int outputs, float weight) {
+        std::vector<float> weights;
+        for (int output = 0; output < outputs; ++output) {
+            weights.insert(weights.end(), 256, weight * static_cast<float>(output + 1));
+        }
+        return network.FullyConnected(source, weights, std::vector<float>(outputs, 0.F));
+    };
+    network.Sink(rising(2, 0.01F), "SinkShape");
+    network.Sink(rising(3, -0.02F), "SinkSize");
     const std::string record = StoreBytes([&](CArchive& archive) {
         archive.SerializeVersion(0);
         network.Wrapper.Serialize(archive);

@@ -1,7 +1,7 @@
 #include "BayesianClassifier.h"
-#include "DistributionSupport.h"
-#include "NaiveGaussianDistribution.h"
-#include "UniformDistribution.h"
+#include "Distributions/DistributionSupport.h"
+#include "Distributions/NaiveGaussianDistribution.h"
+#include "Distributions/UniformDistribution.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "BinaryLogisticRegression.h"
 #include "ClustersBasedClassifier.h"
-#include "KernelFunctionsImpl.h"
+#include "KernelMachines/KernelFunctionsImpl.h"
+#include "KernelMachines/SVMBinaryClassifier.h"
 #include "ModelSupport.h"
-#include "SVMBinaryClassifier.h"
 #include "TwoLevelClassifier.h"
 
 #include <cmath>

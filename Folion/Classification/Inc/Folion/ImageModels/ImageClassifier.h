@@ -4,6 +4,7 @@
 #include <Folion/Core/ClassifierParams.h>
 #include <Folion/ImageModels/ImageClassifierBody.h>
 #include <Folion/ImageModels/ImagePreprocessor.h>
+#include <Folion/ImageModels/NamedImageModel.h>
 #include <Folion/Objects/Quality.h>
 
 namespace Folion {
@@ -14,7 +15,7 @@ namespace Folion {
 // The collection owns its classifiers; a copy shares the preprocessor and the body. Estimation changes nothing in
 // the classifier, but the body keeps caches: one thread at a time. Breaches of contract are internal errors, and an
 // output array may then hold what was made before the failure.
-class BSL_EXPORT CImageClassifier {
+class BSL_EXPORT CImageClassifier : public CNamedImageModel {
 public:
     using CImages = CArray<CPtr<const Image::IImage>>;
     using CSamples = CPointerArray<CImages>;
@@ -28,12 +29,6 @@ public:
     CImageClassifier& operator=(const CImageClassifier&) = delete;
     ~CImageClassifier();
 
-    const CUnicodeString& GetName() const { return name; }
-    CUnicodeString& GetNameRW() { return name; }
-    void SetName(const CUnicodeString& newName) { name = newName; }
-    const CArray<CUnicodeString>& GetBasesNames() const { return basesNames; }
-    CArray<CUnicodeString>& GetBasesNamesRW() { return basesNames; }
-    void SetBasesNames(const CArray<CUnicodeString>& names) { basesNames = names; }
     const CClassificationTargets& GetTargets() const { return targets; }
     const CTrainingParams& GetTrainingParams() const { return trainingParams; }
     void SetTrainingParams(const CTrainingParams& params) { trainingParams = params; }
@@ -85,8 +80,6 @@ public:
     void Load(const CXMLElement& element);
 
 private:
-    CUnicodeString name;
-    CArray<CUnicodeString> basesNames;
     CClassificationTargets targets;
     CTrainingParams trainingParams;
     CPtr<const IImagePreprocessor> preprocessor;

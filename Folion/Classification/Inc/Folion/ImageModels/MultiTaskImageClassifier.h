@@ -16,6 +16,8 @@ public:
     struct CTaskTargets {
         CUnicodeString Name;
         CClassificationTargets Targets;
+
+        void Serialize(CArchive& archive) { archive.Serialize(Name, Targets); }
     };
 
     // Probabilities by task name (compared exactly) and image: element t of a vector belongs to the task's target t.

@@ -13,18 +13,38 @@ constexpr const char* tilingSource = "TilingImageToImageClassificationStrategy";
 
 const char* const bwImageLayerName = "BWImage";
 
+// The checks that both strategies make of a network's sources and of a pair of images. The tiling strategy
+// publishes numbers for them; the adaptive one does not.
+struct CPairSites {
+    CCheckSite SourceCount{"the network has {} sources"};
+    CCheckSite MainName{"neither source of the network is named \"BWImage\""};
+    CCheckSite Ratio{"the main resolution {} is below the additional one {}"};
+    CCheckSite Height{"a main image {} high pairs with one {} high"};
+    CCheckSite Width{"a main image {} wide pairs with one {} wide"};
+};
+
+constexpr CPairSites adaptiveSites{};
+
+constexpr CCheckSite tilingSite(CCheckSite site, int line)
+{
+    return {tilingSource, line, site.Reason};
+}
+
+constexpr CPairSites tilingSites{tilingSite(adaptiveSites.SourceCount, 27), tilingSite(adaptiveSites.MainName, 31),
+    tilingSite(adaptiveSites.Ratio, 89), tilingSite(adaptiveSites.Height, 93), tilingSite(adaptiveSites.Width, 94)};
+
 // The source that takes the main image: 0 for one source; for two, the one named "BWImage".
-int findMainIndex(const Lattix::CDnnWrapper& network, CCheckSite countSite, CCheckSite nameSite)
+int findMainIndex(const Lattix::CDnnWrapper& network, const CPairSites& sites)
 {
     const CArray<Lattix::CSourceLayer*> layers = network.GetSourceLayers();
     if (layers.Size() == 1) {
         return 0;
     }
-    Require(layers.Size() == 2, countSite, layers.Size());
+    Require(layers.Size() == 2, sites.SourceCount, layers.Size());
     if (std::string_view(layers[0]->GetName()) == bwImageLayerName) {
         return 0;
     }
-    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName, nameSite);
+    Require(std::string_view(layers[1]->GetName()) == bwImageLayerName, sites.MainName);
     return 1;
 }
 
@@ -48,14 +68,8 @@ void appendScaling(Image::ICompoundCoordinatesConverter* converter, CSize source
     }
 }
 
-struct CRatioSites {
-    CCheckSite Ratio{"the main resolution {} is below the additional one {}"};
-    CCheckSite Height{"a main image {} high pairs with one {} high"};
-    CCheckSite Width{"a main image {} wide pairs with one {} wide"};
-};
-
 // The quotient of the main and additional resolutions, at least 1, between which the sizes agree.
-int resolutionRatio(const Image::IImage& main, const Image::IImage& additional, const CRatioSites& sites = {})
+int resolutionRatio(const Image::IImage& main, const Image::IImage& additional, const CPairSites& sites)
 {
     const int additionalResolution = additional.GetInfo().Resolution();
     const int mainResolution = main.GetInfo().Resolution();
@@ -105,19 +119,77 @@ struct CRunOutput {
     std::vector<float> Values;
 };
 
+CSize blobSize(const Lattix::CDnnBlob& blob)
+{
+    return {blob.DimSize(Lattix::BD_Width), blob.DimSize(Lattix::BD_Height)};
+}
+
 CRunOutput readOutput(const Lattix::CDnnBlob& blob)
 {
     NetworkTools::RequireSingleObject(blob);
-    return {{blob.DimSize(Lattix::BD_Width), blob.DimSize(Lattix::BD_Height)}, blob.DimSize(Lattix::BD_Channels),
-        NetworkTools::ReadBlob(blob)};
+    return {blobSize(blob), blob.DimSize(Lattix::BD_Channels), NetworkTools::ReadBlob(blob)};
+}
+
+// The image with white margins at the right and the bottom, up to at least `least` on each side.
+CPtr<const Image::IImage> padTo(
+    const Image::IImage* image, CSize least, Image::ICompoundCoordinatesConverter* converter)
+{
+    const CSize size = image->GetInfo().Size();
+    return PadImage(image, 0, 0, std::max(0, least.Width - size.Width), std::max(0, least.Height - size.Height),
+        Image::WhiteColor, converter);
+}
+
+// The tiles of the additional image of a pair, none without one. Each has the size of its own source blob, placed at
+// the main tile's place over the ratio and moved back inside the image where the ratio does not divide the place.
+class CAdditionalTiles {
+public:
+    CAdditionalTiles(const Image::IImage* image, CSize tile, int ratio) :
+        tile(tile), ratio(ratio), padded(image != nullptr ? padTo(image, tile, nullptr) : nullptr)
+    {}
+
+    CPtr<Image::IImage> Cut(const CRect& mainTile) const
+    {
+        if (padded == nullptr) {
+            return nullptr;
+        }
+        const CSize size = padded->GetInfo().Size();
+        const int left = std::min(mainTile.Left / ratio, size.Width - tile.Width);
+        const int top = std::min(mainTile.Top / ratio, size.Height - tile.Height);
+        return CutImageRect(padded, {left, top, left + tile.Width, top + tile.Height}, nullptr);
+    }
+
+private:
+    CSize tile;
+    int ratio;
+    CPtr<const Image::IImage> padded;
+};
+
+// The maps of a padded image whose tiles of `tile` pixels each give an output of `output` pixels.
+Image::CImageInfo mapInfoOf(const Image::CImageInfo& image, CSize tile, CSize output)
+{
+    const auto scale = [](int value, int outputSide, int tileSide) {
+        return toResolution(divideUp(std::int64_t{value} * outputSide, tileSide));
+    };
+    return {scale(image.Width, output.Width, tile.Width), scale(image.Height, output.Height, tile.Height),
+        scale(image.XResolution, output.Width, tile.Width), scale(image.YResolution, output.Height, tile.Height)};
+}
+
+// The output of the tile at that column and row into the maps, moved back inside them at their right and bottom.
+void writeTile(const CRunOutput& output, int column, int row, CSize map, CArray<CPtr<Image::IImage>>& maps)
+{
+    const int right = std::min((column + 1) * output.Size.Width, map.Width);
+    const int bottom = std::min((row + 1) * output.Size.Height, map.Height);
+    const CRect place{right - output.Size.Width, bottom - output.Size.Height, right, bottom};
+    for (int channel = 0; channel < maps.Size(); ++channel) {
+        NetworkTools::WriteChannel(output.Values.data(), output.Size, output.Channels, channel, *maps[channel], place);
+    }
 }
 
 // The one sink's output of a run with sources of the images' sizes.
 CRunOutput runWholeImage(Lattix::CDnnWrapper& network, const Image::IImage* image, const Image::IImage* additional)
 {
     const CMemoryManagerSwitcher defaultAllocation(nullptr);
-    const int main =
-        findMainIndex(network, {"the network has {} sources"}, {"neither source of the network is named \"BWImage\""});
+    const int main = findMainIndex(network, adaptiveSites);
     const CSourceBlobsKeeper keeper(network);
     NetworkTools::SetSourceImage(network, main, image);
     if (additional != nullptr) {
@@ -160,7 +232,7 @@ void CAdaptiveImageToImageClassificationStrategy::Classify(const Image::IImage* 
     Image::ICompoundCoordinatesConverter* converter)
 {
     Require(image != nullptr && additionalImage != nullptr, "an image is null");
-    resolutionRatio(*image, *additionalImage);
+    resolutionRatio(*image, *additionalImage, adaptiveSites);
     Require(outputs.IsEmpty(), "the outputs hold {} images already", outputs.Size());
     const CRunOutput output = runWholeImage(network, image, additionalImage);
     const Image::CImageInfo& info = image->GetInfo();
@@ -174,9 +246,7 @@ void CAdaptiveImageToImageClassificationStrategy::Classify(const Image::IImage* 
 struct CTilingImageToImageClassificationStrategy::CTileOutput : CRunOutput {};
 
 CTilingImageToImageClassificationStrategy::CTilingImageToImageClassificationStrategy(Lattix::CDnnWrapper& network) :
-    network(&network),
-    mainIndex(findMainIndex(network, {tilingSource, 27, "the network has {} sources"},
-        {tilingSource, 31, "neither source of the network is named \"BWImage\""}))
+    network(&network), mainIndex(findMainIndex(network, tilingSites))
 {
     Require(network.IsValid(), {tilingSource, 41, "the network is not valid"});
 }
@@ -212,10 +282,7 @@ void CTilingImageToImageClassificationStrategy::Classify(const Image::IImage* im
     Image::ICompoundCoordinatesConverter* converter)
 {
     Require(image != nullptr && additionalImage != nullptr, "an image is null");
-    const int ratio = resolutionRatio(*image, *additionalImage,
-        {{tilingSource, 89, "the main resolution {} is below the additional one {}"},
-            {tilingSource, 93, "a main image {} high pairs with one {} high"},
-            {tilingSource, 94, "a main image {} wide pairs with one {} wide"}});
+    const int ratio = resolutionRatio(*image, *additionalImage, tilingSites);
     Require(outputs.IsEmpty(), {tilingSource, 95, "the outputs hold {} images already"}, outputs.Size());
     classify(image, additionalImage, ratio, outputs, converter);
 }
@@ -225,44 +292,17 @@ void CTilingImageToImageClassificationStrategy::classify(const Image::IImage* im
     Image::ICompoundCoordinatesConverter* converter)
 {
     const CArray<CPtr<Lattix::CDnnBlob>> sources = network->GetSourceBlobs();
-    const CSize tile{sources[mainIndex]->DimSize(Lattix::BD_Width), sources[mainIndex]->DimSize(Lattix::BD_Height)};
-    const auto padTo = [](const Image::IImage* source, CSize least, Image::ICompoundCoordinatesConverter* chain) {
-        const CSize size = source->GetInfo().Size();
-        return PadImage(source, 0, 0, std::max(0, least.Width - size.Width), std::max(0, least.Height - size.Height),
-            Image::WhiteColor, chain);
-    };
+    const CSize tile = blobSize(*sources[mainIndex]);
     const CPtr<const Image::IImage> padded = padTo(image, tile, converter);
-    // The additional tile has the size of its own source blob, placed at the main tile's place over the ratio and
-    // moved back inside the image where the ratio does not divide the place.
-    CSize additionalTile;
-    CPtr<const Image::IImage> additionalPadded;
-    if (additionalImage != nullptr) {
-        const Lattix::CDnnBlob& blob = *sources[1 - mainIndex];
-        additionalTile = {blob.DimSize(Lattix::BD_Width), blob.DimSize(Lattix::BD_Height)};
-        additionalPadded = padTo(additionalImage, additionalTile, nullptr);
-    }
-    const auto cutAdditional = [&](const CRect& rect) -> CPtr<Image::IImage> {
-        if (additionalPadded == nullptr) {
-            return nullptr;
-        }
-        const CSize size = additionalPadded->GetInfo().Size();
-        const int left = std::min(rect.Left / ratio, size.Width - additionalTile.Width);
-        const int top = std::min(rect.Top / ratio, size.Height - additionalTile.Height);
-        return CutImageRect(
-            additionalPadded, {left, top, left + additionalTile.Width, top + additionalTile.Height}, nullptr);
-    };
-
+    const CAdditionalTiles additional(
+        additionalImage, additionalImage != nullptr ? blobSize(*sources[1 - mainIndex]) : CSize{}, ratio);
     const Image::CImageInfo& info = padded->GetInfo();
     Require(info.Width <= Image::MaxImageSide && info.Height <= Image::MaxImageSide, "the image is too large to tile");
     const CArray<CRect> tiles = NetworkTools::CreateTileGrid(info.Size(), tile);
     const int columns = (info.Width + tile.Width - 1) / tile.Width;
-    CTileOutput first = runOnTile(CutImageRect(padded, tiles.First(), nullptr), cutAdditional(tiles.First()));
-    const CSize map{toResolution(divideUp(std::int64_t{info.Width} * first.Size.Width, tile.Width)),
-        toResolution(divideUp(std::int64_t{info.Height} * first.Size.Height, tile.Height))};
-    const Image::CImageInfo mapInfo{map.Width, map.Height,
-        toResolution(divideUp(std::int64_t{info.XResolution} * first.Size.Width, tile.Width)),
-        toResolution(divideUp(std::int64_t{info.YResolution} * first.Size.Height, tile.Height))};
-    appendScaling(converter, info.Size(), map);
+    CTileOutput first = runOnTile(CutImageRect(padded, tiles.First(), nullptr), additional.Cut(tiles.First()));
+    const Image::CImageInfo mapInfo = mapInfoOf(info, tile, first.Size);
+    appendScaling(converter, info.Size(), mapInfo.Size());
 
     // The form of two images publishes its own numbers for the same checks.
     const bool isPair = additionalImage != nullptr;
@@ -274,17 +314,11 @@ void CTilingImageToImageClassificationStrategy::classify(const Image::IImage* im
     for (int index = 0; index < tiles.Size(); ++index) {
         const CTileOutput output = index == 0
             ? std::move(first)
-            : runOnTile(CutImageRect(padded, tiles[index], nullptr), cutAdditional(tiles[index]));
+            : runOnTile(CutImageRect(padded, tiles[index], nullptr), additional.Cut(tiles[index]));
         Require(output.Channels == maps.Size(),
             {tilingSource, isPair ? 125 : 78, "a tile gives {} channels in the place of {}"}, output.Channels,
             maps.Size());
-        const int right = std::min((index % columns + 1) * output.Size.Width, map.Width);
-        const int bottom = std::min((index / columns + 1) * output.Size.Height, map.Height);
-        const CRect place{right - output.Size.Width, bottom - output.Size.Height, right, bottom};
-        for (int channel = 0; channel < maps.Size(); ++channel) {
-            NetworkTools::WriteChannel(
-                output.Values.data(), output.Size, output.Channels, channel, *maps[channel], place);
-        }
+        writeTile(output, index % columns, index / columns, mapInfo.Size(), maps);
     }
     Require(!maps.IsEmpty(), {tilingSource, isPair ? 118 : 72, "the network gives no channel"});
     outputs.Append(maps);

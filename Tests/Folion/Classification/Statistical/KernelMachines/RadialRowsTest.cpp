@@ -1,6 +1,6 @@
-#include "KernelFunctionsImpl.h"
+#include "KernelMachines/KernelFunctionsImpl.h"
+#include "KernelMachines/RadialRows.h"
 #include "ModelSupport.h"
-#include "RadialRows.h"
 
 #include <cmath>
 #include <random>

@@ -1,9 +1,9 @@
 #include "DistributionSupport.h"
-#include "GaussianMixtureDistributionFastEstimator.h"
+#include "Distributions/GaussianMixtureDistributionFastEstimator.h"
+#include "Distributions/MixtureDistribution.h"
+#include "Distributions/UniformDistribution.h"
 #include "MathEngine/CpuMathEngine.h"
 #include "MathEngine/GpuDriver.h"
-#include "MixtureDistribution.h"
-#include "UniformDistribution.h"
 
 #include <Folion/Core/MathEngineOwner.h>
 

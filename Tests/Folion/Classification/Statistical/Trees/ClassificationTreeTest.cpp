@@ -1,5 +1,5 @@
-#include "ClassificationTree.h"
 #include "ModelSupport.h"
+#include "Trees/ClassificationTree.h"
 
 namespace Testing {
 

@@ -1,5 +1,5 @@
 #include "ModelSupport.h"
-#include "RegressionTreeNodesImpl.h"
+#include "Trees/RegressionTreeNodesImpl.h"
 
 namespace Testing {
 

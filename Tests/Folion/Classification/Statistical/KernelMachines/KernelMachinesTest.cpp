@@ -1,7 +1,7 @@
-#include "KernelFunctionsImpl.h"
+#include "KernelMachines/KernelFunctionsImpl.h"
+#include "KernelMachines/RVMBinaryClassifier.h"
+#include "KernelMachines/SVMBinaryClassifier.h"
 #include "ModelSupport.h"
-#include "RVMBinaryClassifier.h"
-#include "SVMBinaryClassifier.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "ModelSupport.h"
-#include "RandomForest.h"
+#include "Trees/RandomForest.h"
 
 namespace Testing {
 

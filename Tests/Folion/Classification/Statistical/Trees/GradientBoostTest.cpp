@@ -1,6 +1,6 @@
-#include "GradientBoostBinaryClassifier.h"
-#include "GradientBoostRegressor.h"
 #include "ModelSupport.h"
+#include "Trees/GradientBoostBinaryClassifier.h"
+#include "Trees/GradientBoostRegressor.h"
 
 namespace Testing {
 

@@ -1,4 +1,4 @@
-#include "KernelFunctionsImpl.h"
+#include "KernelMachines/KernelFunctionsImpl.h"
 #include "ModelSupport.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "FlatForest.h"
 #include "ModelSupport.h"
+#include "Trees/FlatForest.h"
 
 #include <cmath>
 #include <random>
