@@ -415,6 +415,50 @@ TEST(Dnn, OptimizationLeavesSharedOutputsAlone)
     EXPECT_TRUE(std::any_of(raw.begin(), raw.end(), [](float value) { return value < 0; }));
 }
 
+// A network is read before its weights meet its shapes: the optimization replaces no layer that is still read, even
+// through an output that the layer lacks, and builds no block of parts that do not fit, so that what it stores reads
+// back.
+TEST(Dnn, OptimizationReplacesOnlyWhatItCanReplaceWhole)
+{
+    {
+        CRandom random;
+        CDnn dnn(random, engine());
+        CNetworkBuilder builder(dnn, false);
+        const std::string relu = builder.Conv(builder.Source(4, 4, 1), 2, 3, 1, "relu");
+        builder.Sink(relu);
+        auto stray = New<CSinkLayer>(engine());
+        stray->SetName("stray");
+        stray->Connect(0, relu.c_str(), 1);
+        dnn.AddLayer(*stray);
+        EXPECT_EQ(OptimizeDnn(dnn, {true}).FusedActivations, 0);
+        EXPECT_TRUE(dnn.HasLayer(relu.c_str()));
+        EXPECT_EQ(loadNet(storeNet(dnn)), "");
+    }
+    for (const int extra : {-1, 1}) {
+        CRandom random;
+        CDnn dnn(random, engine());
+        CNetworkBuilder builder(dnn, false);
+        builder.Sink(builder.InvertedResidual(builder.Source(6, 6, 4), 4, 1));
+        CArray<const char*> names;
+        dnn.GetLayerList(names);
+        for (const char* name : names) {
+            if (auto* channelwise = dynamic_cast<CChannelwiseConvLayer*>(dnn.GetLayer(name).Ptr())) {
+                const int count = channelwise->GetFilterCount() + extra;
+                CArray<float> filter = channelwise->GetFilterData();
+                filter.SetSize(9 * count);
+                CArray<float> freeTerms = channelwise->GetFreeTermData();
+                freeTerms.SetSize(count);
+                channelwise->SetFilterCount(count);
+                channelwise->SetFilterData(filter);
+                channelwise->SetFreeTermData(freeTerms);
+            }
+        }
+        const CDnnOptimizationReport report = OptimizeDnn(dnn, {true});
+        EXPECT_EQ(report.MobileNetV2ResidualBlocks + report.MobileNetV2NonResidualBlocks, 0) << extra;
+        EXPECT_EQ(loadNet(storeNet(dnn)), "") << extra;
+    }
+}
+
 TEST(Dnn, NetworksOnOneEngineRunInParallel)
 {
     constexpr int threads = 4;
