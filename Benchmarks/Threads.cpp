@@ -8,7 +8,6 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -43,14 +42,6 @@ void pinTo(int core)
     pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
 }
 
-// One at a time: a model is read through a file of a fixed name.
-std::function<void()> makeRunner(const CWorkload& workload)
-{
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    return workload.OwnRunner();
-}
-
 // Calls a second done by the threads together, each on its own core.
 double throughput(const CWorkload& workload, int threadsCount, const std::vector<int>& cores)
 {
@@ -65,7 +56,7 @@ double throughput(const CWorkload& workload, int threadsCount, const std::vector
             memory.Create(1 << 20);
             {
                 const Bsl::CMemoryManagerSwitcher ownMemory(&memory);
-                const std::function<void()> run = makeRunner(workload);
+                const std::function<void()> run = workload.OwnRunner();
                 for (int call = 0; call < WarmCalls; ++call) {
                     run();
                 }

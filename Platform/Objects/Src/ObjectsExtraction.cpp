@@ -17,12 +17,9 @@ CExtractionContext::CExtractionContext(int resolution) : resolution(resolution)
 namespace {
 
 // The image's pixels inside the area.
-CRLEImage maskedRaster(const IImage& image, const IRegion* area)
+CRLEImage maskedRaster(const IImage& image, const IRegion& area)
 {
     const CRLEImage whole = GetRleImage(image, image.GetInfo().Rect());
-    if (area == nullptr) {
-        return whole;
-    }
     const int width = whole.Width();
     const int height = whole.Height();
     CArray<CRleStroke> entries;
@@ -30,7 +27,7 @@ CRLEImage maskedRaster(const IImage& image, const IRegion* area)
     const CRleStroke* from = whole.FirstLine();
     for (int y = 0; y < height; ++y, from = SkipLine(from)) {
         CArray<CRleStroke> inside;
-        for (const CRleStroke interval : area->GetStrokes(y)) {
+        for (const CRleStroke interval : area.GetStrokes(y)) {
             const CRleStroke clipped{
                 std::clamp<int>(interval.Start, 0, width), std::clamp<int>(interval.End, 0, width)};
             if (clipped.Length() > 0) {
@@ -60,7 +57,7 @@ public:
     CPtr<const CExtractedObjects> Extract(const IImage* image, const IRegion* area) const override
     {
         Require(image != nullptr, "the image to extract objects from is null");
-        const CRasterRuns runs(maskedRaster(*image, area));
+        const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
         int count = 0;
         const CArray<int> labels = runs.LabelComponents(count);
         // The strokes of all objects in one array, each object's together and in reading order: a counting sort by

@@ -21,6 +21,17 @@ CRasterRuns::CRasterRuns(const CRLEImage& raster)
     }
 }
 
+CRasterRuns::CRasterRuns(const IImage& image) : width(image.GetInfo().Width)
+{
+    const CPtr<const IRLEImageReader> reader = image.GetRleReader();
+    const int height = image.GetInfo().Height;
+    rowStarts.SetBufferSize(height + 1);
+    for (int y = 0; y < height; ++y) {
+        strokes.Append(reader->GetStrokes(y));
+        rowStarts.Add(strokes.Size());
+    }
+}
+
 CRasterRuns::CRasterRuns(std::span<const std::pair<int, CRleStroke>> objectStrokes, const CRect& rect) :
     width(rect.Width()), strokes(static_cast<int>(objectStrokes.size()))
 {

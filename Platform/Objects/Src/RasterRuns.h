@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Folion/Objects/RasterObjects.h>
+#include <Image/Image.h>
 
 #include <numeric>
 
@@ -11,6 +12,8 @@ class CRasterRuns {
 public:
     // An empty raster has no rows.
     explicit CRasterRuns(const CRLEImage& raster);
+    // A bilevel image's strokes, read in place.
+    explicit CRasterRuns(const Image::IImage& image);
     // The strokes of one object of a page, each with its row, in reading order; the rectangle holds them all and
     // becomes the raster.
     CRasterRuns(std::span<const std::pair<int, Image::CRleStroke>> strokes, const CRect& rect);
