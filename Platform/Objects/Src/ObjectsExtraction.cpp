@@ -43,11 +43,14 @@ CRLEImage maskedRaster(const IImage& image, const IRegion& area)
 
 using CRowStroke = std::pair<int, CRleStroke>;
 
-// One component: its strokes make both its image and its properties.
-CExtractedObject makeObject(std::span<const CRowStroke> strokes, const CRect& rect, int resolution)
+// One component: its strokes make both its image and its properties. The lines are the caller's, for reuse.
+CExtractedObject makeObject(
+    std::span<const CRowStroke> strokes, const CRect& rect, int resolution, CArray<CRleStroke>& lines)
 {
     const CRasterRuns runs(strokes, rect);
-    return {rect, CreateImageFromRle(runs.ToRle(), resolution), runs.Measure(1)};
+    runs.WriteLines(lines);
+    const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
+    return {rect, CreateImageFromStrokes(info, lines), runs.Measure(1)};
 }
 
 class CObjectsExtractor final : public IObjectsExtractor {
@@ -79,10 +82,11 @@ public:
         }
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
         objects->Objects.SetBufferSize(count);
+        CArray<CRleStroke> lines;
         for (int label = 0; label < count; ++label) {
             const std::span<const CRowStroke> own(
                 strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
-            objects->Objects.Add(makeObject(own, rects[label], resolution));
+            objects->Objects.Add(makeObject(own, rects[label], resolution, lines));
         }
         return objects;
     }

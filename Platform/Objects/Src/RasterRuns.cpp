@@ -111,15 +111,14 @@ CRasterProperties CRasterRuns::Measure(int componentsCount) const
     return properties;
 }
 
-CRLEImage CRasterRuns::ToRle() const
+void CRasterRuns::WriteLines(CArray<CRleStroke>& lines) const
 {
-    CPtr<CRLEImageData> data = CRLEImageData::Create(Count() + Height(), Height(), width);
-    CRleStroke* to = data->Entries();
+    lines.SetSize(Count() + Height());
+    CRleStroke* to = lines.GetPtr();
     for (int y = 0; y < Height(); ++y) {
         to = std::ranges::copy(Row(y), to).out;
         *to++ = RleLineEnd;
     }
-    return CRLEImage(std::move(data));
 }
 
 } // namespace Folion

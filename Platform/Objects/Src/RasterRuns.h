@@ -33,7 +33,8 @@ public:
     CArray<int> LabelComponents(int& count) const;
     // The holes count needs the count of 8-connected components, which the caller knows.
     CRasterProperties Measure(int componentsCount) const;
-    CRLEImage ToRle() const;
+    // The rows as run-length lines, each closed by its line end, in place of what the array held.
+    void WriteLines(CArray<Image::CRleStroke>& lines) const;
 
 private:
     int width = 0;
