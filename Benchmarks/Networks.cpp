@@ -23,15 +23,7 @@ constexpr int InputsCount = 3;
 void buildDetector(CDnn& dnn, int size)
 {
     Testing::CNetworkBuilder net(dnn, false);
-    std::string last = net.Source(size, size, 3);
-    int layer = 0;
-    for (const int filters : {16, 32, 64, 128, 256, 512, 512}) {
-        last = net.Conv(last, filters, 3, 1, "leaky");
-        if (++layer <= 5) {
-            last = net.MaxPool(last);
-        }
-    }
-    net.Sink(net.Conv(last, 40, 1, 1, ""));
+    net.Sink(Testing::BuildDetectorBody(net, size));
 }
 
 cv::Mat filtersOf(const CBaseConvLayer& conv, int channels, bool isChannelwise)

@@ -12,6 +12,9 @@ namespace Folion::Fuzzing {
 
 namespace {
 
+// Held for every network that the process runs, whichever model holds it.
+[[maybe_unused]] const bool isRunLimited = (Lattix::SetDnnRunValuesLimit(CLimits::NetworkRunValues), true);
+
 bool isSmallNetwork(const IFNCnnWrapperAccess* model);
 
 // Values on both sides of zero and of the small thresholds that models learn, in each kind of container.
@@ -31,12 +34,17 @@ void forEachFittingObject(const CFeaturesSet& set, Evaluate evaluate)
     if (set.Size() > CLimits::Features) {
         return;
     }
-    IgnoringFoundationErrors([&] { evaluate(fittingFeatures<double>(set)); });
-    IgnoringFoundationErrors([&] { evaluate(fittingFeatures<char>(set)); });
-    IgnoringFoundationErrors([&] { evaluate(fittingFeatures<unsigned char>(set)); });
+    for (const CObjectFeatures& features : FittingFeatures(set)) {
+        IgnoringFoundationErrors([&] { evaluate(features); });
+    }
 }
 
 } // namespace
+
+std::vector<CObjectFeatures> FittingFeatures(const CFeaturesSet& set)
+{
+    return {fittingFeatures<double>(set), fittingFeatures<char>(set), fittingFeatures<unsigned char>(set)};
+}
 
 void Evaluate(const IClassifier& classifier, CAnswers& answers)
 {

@@ -34,10 +34,15 @@ struct CLimits {
     static constexpr int ImagePixels = 1 << 20;
     // Values in the sources of a network, of a network model or of an image classifier's network body.
     static constexpr int NetworkValues = 1 << 20;
+    // Values of all blobs of one run of any network, 256 MB: a run that would take more raises its error instead.
+    static constexpr int NetworkRunValues = 1 << 26;
     // Variables of a plate model, and states of any one variable.
     static constexpr int PlateVariables = 24;
     static constexpr int States = 16;
 };
+
+// Values of the set on both sides of zero and of the small thresholds that models learn, in each kind of container.
+std::vector<CObjectFeatures> FittingFeatures(const CFeaturesSet& set);
 
 // The answers of a model on inputs that fit it, in a fixed order; an input that it refuses adds nothing.
 using CAnswers = std::vector<double>;

@@ -3,12 +3,24 @@
 // The three networks that the engine is measured on, at a size that tests can afford, built layer by layer with
 // random weights. With batch normalizations, every convolution is followed by one.
 #include <Lattix/DnnConv.h>
+#include <Lattix/DnnLayers.h>
 
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace Testing {
+
+// Runs the network and gives the values of its sink.
+inline std::vector<float> RunAndRead(Lattix::CDnn& dnn, const char* sink = "sink")
+{
+    dnn.RunOnce();
+    const Lattix::CDnnBlob& blob = *Bsl::CheckCast<Lattix::CSinkLayer>(dnn.GetLayer(sink))->GetBlob();
+    std::vector<float> values(blob.GetDataSize());
+    blob.CopyTo(values);
+    return values;
+}
 
 class CNetworkBuilder {
 public:
@@ -156,10 +168,9 @@ private:
     }
 };
 
-// 416 x 416 x 3 in the measurements; a YOLO region of 5 anchors and 3 classes closes it here.
-inline void BuildDetector(Lattix::CDnn& dnn, int size, bool withBatchNormalizations)
+// The detector up to its closing 1x1 convolution, whose name it gives; 416 x 416 x 3 in the measurements.
+inline std::string BuildDetectorBody(CNetworkBuilder& net, int size)
 {
-    CNetworkBuilder net(dnn, withBatchNormalizations);
     std::string last = net.Source(size, size, 3);
     int layer = 0;
     for (const int filters : {16, 32, 64, 128, 256, 512, 512}) {
@@ -168,7 +179,14 @@ inline void BuildDetector(Lattix::CDnn& dnn, int size, bool withBatchNormalizati
             last = net.MaxPool(last);
         }
     }
-    last = net.Conv(last, 40, 1, 1, "");
+    return net.Conv(last, 40, 1, 1, "");
+}
+
+// The detector's body, closed here by a YOLO region of 5 anchors and 3 classes.
+inline void BuildDetector(Lattix::CDnn& dnn, int size, bool withBatchNormalizations)
+{
+    CNetworkBuilder net(dnn, withBatchNormalizations);
+    const std::string last = BuildDetectorBody(net, size);
     auto region = Bsl::New<Lattix::CCnnYOLORegionLayer>(dnn.GetMathEngine());
     region->SetAnchors({1, 1, 2, 1, 1, 2, 3, 3, 0.5, 0.5});
     net.Sink(net.Then(region, last, 40));

@@ -74,9 +74,10 @@ int CImageClassifier::GetBatchSize() const
 CSize CImageClassifier::GetInputImageSize() const
 {
     const auto* network = CheckCast<const IFNCnnWrapperAccess>(&requireBody());
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = network->GetCnnWrapper().GetSourceBlobs();
-    Require(sources.Size() == 1, "the network of the image classifier {} has {} sources", name, sources.Size());
-    return {sources[0]->GetDesc().Width(), sources[0]->GetDesc().Height()};
+    const CArray<const Lattix::CBlobDesc*> sources = network->GetCnnWrapper().GetSourceDescs();
+    Require(sources.Size() == 1 && sources[0] != nullptr, "the network of the image classifier {} has {} sources", name,
+        sources.Size());
+    return {sources[0]->Width(), sources[0]->Height()};
 }
 
 bool CImageClassifier::IsAnyTargetAssociatedWith(const CUnicodeString& id) const

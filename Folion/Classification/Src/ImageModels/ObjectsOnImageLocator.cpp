@@ -62,9 +62,9 @@ void CObjectsOnImageLocator::SetCnnWrapper(const Lattix::CDnnWrapper& network)
 
 CSize CObjectsOnImageLocator::getTileSize() const
 {
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = requireBody().Network.GetSourceBlobs();
+    const CArray<const Lattix::CBlobDesc*> sources = requireBody().Network.GetSourceDescs();
     Require(!sources.IsEmpty() && sources.First() != nullptr, "the locator {} has no source blob", name);
-    return {sources.First()->DimSize(Lattix::BD_Width), sources.First()->DimSize(Lattix::BD_Height)};
+    return {sources.First()->Width(), sources.First()->Height()};
 }
 
 CPtr<const Image::IImage> CObjectsOnImageLocator::prepareImage(const Image::IImage* image,

@@ -110,12 +110,7 @@ void CAdaBoostBinaryClassifier::Serialize(CArchive& archive)
         archive.ReadSmallValue(); // an obsolete setting
     }
     archive.Serialize(params);
-    if (version <= 3) {
-        positiveTarget.LoadFromOldClassifier(archive, params.Name);
-        negativeTarget.LoadFromOldClassifier(archive, params.Name);
-    } else {
-        archive.Serialize(positiveTarget, negativeTarget);
-    }
+    serializeTargets(archive, version <= 3);
     serializeNumbers(archive);
 }
 

@@ -31,6 +31,16 @@ CFault CBinaryClassifier::findTargetsFault() const
     return std::nullopt;
 }
 
+void CBinaryClassifier::serializeTargets(CArchive& archive, bool isOldForm)
+{
+    if (isOldForm) {
+        positiveTarget.LoadFromOldClassifier(archive, params.Name);
+        negativeTarget.LoadFromOldClassifier(archive, params.Name);
+    } else {
+        archive.Serialize(positiveTarget, negativeTarget);
+    }
+}
+
 void CBinaryClassifier::storeTargets(CXMLElement& element) const
 {
     AppendRecord(element, L"PositiveTarget", positiveTarget);

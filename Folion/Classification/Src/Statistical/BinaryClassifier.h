@@ -37,6 +37,8 @@ protected:
     }
     static void requireTarget(int target) { Require(target == 0 || target == 1, "there is no target {}", target); }
 
+    // Both targets; records of the oldest versions hold them in the form of an older classifier, read-only.
+    void serializeTargets(CArchive& archive, bool isOldForm);
     // The children "PositiveTarget" and "NegativeTarget".
     void storeTargets(CXMLElement& element) const;
     void loadTargets(const CXMLElement& element);

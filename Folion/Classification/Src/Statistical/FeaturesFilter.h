@@ -14,6 +14,9 @@ struct IFeaturesFilter : IXmlSerializable<IFeaturesFilter> {
     virtual CObjectFeatures Filter(const CObjectFeatures& features) const = 0;
     // The names that Filter gives for features of the set, in output order.
     virtual CFeaturesSet GetFilteredFeaturesSet(const CFeaturesSet& input) const = 0;
+    // Why the filter cannot take the features of the set, when it cannot tell that from the names alone; a model
+    // that holds the filter asks once, when it is read.
+    virtual CFault FindInputFault(const CFeaturesSet&) const { return {}; }
 
     void Serialize(CArchive& archive) override = 0;
 };

@@ -22,6 +22,28 @@ void CFilteredClassifier::GetTargets(CClassificationTargets& targets) const
     wrappedClassifier->GetTargets(targets);
 }
 
+// A filter that cannot take the model's features, or that gives the wrapped classifier another number of features
+// than it was trained on, would only fail at the first use, or be stored as a wrapped classifier that does not read
+// back. A missing part is left to the first use, which names it.
+CFault CFilteredClassifier::findFault() const
+{
+    if (filter == nullptr) {
+        return {};
+    }
+    if (CFault fault = filter->FindInputFault(params.FeaturesSet)) {
+        return fault;
+    }
+    if (wrappedClassifier == nullptr) {
+        return {};
+    }
+    const int given = filter->GetFilteredFeaturesSet(params.FeaturesSet).Size();
+    const int taken = wrappedClassifier->GetParams().FeaturesSet.Size();
+    if (given != taken) {
+        return Format("the filter gives {} features to a classifier of {}", {given, taken});
+    }
+    return {};
+}
+
 void CFilteredClassifier::synchronize() const
 {
     if (paramsChanged) {
@@ -60,6 +82,7 @@ void CFilteredClassifier::Serialize(CArchive& archive)
         synchronize();
     }
     archive.Serialize(wrappedClassifier);
+    CheckValid(archive, findFault());
 }
 
 void CFilteredClassifier::DoStore(CXMLElement& element) const
@@ -78,6 +101,7 @@ void CFilteredClassifier::DoLoad(const CXMLElement& element)
     CClassifierParams defaults;
     defaults.FeaturesSet = filter->GetFilteredFeaturesSet(params.FeaturesSet);
     wrappedClassifier = IClassifier::Load(RequireChild(element, L"WrappedClassifier"), defaults);
+    CheckValidXml(findFault());
 }
 
 } // namespace Folion

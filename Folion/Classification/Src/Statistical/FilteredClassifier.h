@@ -28,6 +28,7 @@ private:
     CPtr<IClassifier> wrappedClassifier;
     mutable bool paramsChanged = false;
 
+    CFault findFault() const;
     void synchronize() const;
     CObjectFeatures filtered(const CObjectFeatures& features) const;
 };

@@ -44,6 +44,14 @@ CFault CScalingFilter::findFault() const
     return {};
 }
 
+CFault CScalingFilter::FindInputFault(const CFeaturesSet& input) const
+{
+    if (input.Size() != shifts.Size()) {
+        return Format("there are {} Shifts for {} features", {shifts.Size(), input.Size()});
+    }
+    return {};
+}
+
 CObjectFeatures CScalingFilter::Filter(const CObjectFeatures& features) const
 {
     RequireValid(findFault());

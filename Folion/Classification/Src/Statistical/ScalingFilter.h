@@ -12,6 +12,8 @@ public:
     CObjectFeatures Filter(const CObjectFeatures& features) const override;
     // A name without any part between the delimiters is an internal error.
     CFeaturesSet GetFilteredFeaturesSet(const CFeaturesSet& input) const override;
+    // A set of another size than the shifts.
+    CFault FindInputFault(const CFeaturesSet& input) const override;
 
     void Serialize(CArchive& archive) override;
 

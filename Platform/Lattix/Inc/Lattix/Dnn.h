@@ -166,6 +166,11 @@ struct BSL_EXPORT IDnnInitializableFromSettingsLayer {
     virtual void InitializeFromSettings(const Bsl::CUnicodeString& layerName, const CDnnSettingsReader& reader) = 0;
 };
 
+// The most values that the blobs of one run of a network may take together, 0 (the default) for no limit. A run that
+// would take more is an internal error before its blobs are allocated: a host that runs networks of unknown origin
+// sets a limit, since a few stored sizes can ask for any amount of memory. Any thread may call it.
+BSL_EXPORT void SetDnnRunValuesLimit(std::int64_t values);
+
 // A network: layers by name, in the order in which they were added. A broken structure (a cycle, an input of a
 // missing layer, an input left unconnected) is an internal error at the next run and ERR_BAD_ARCHIVE when the network
 // is read; an input of an output that its producer does not have is an internal error at the next run.

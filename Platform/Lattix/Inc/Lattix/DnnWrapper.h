@@ -55,7 +55,10 @@ public:
     const CDnn& GetNet() const { return *net; }
 
     Bsl::CArray<CSourceLayer*> GetSourceLayers() const;
+    // Makes the zeros of a source that a loaded network only describes: what needs the shapes alone asks for these.
     Bsl::CArray<Bsl::CPtr<CDnnBlob>> GetSourceBlobs() const;
+    // The shapes of the sources' blobs, in the same order, null for a source without one; nothing is allocated.
+    Bsl::CArray<const CBlobDesc*> GetSourceDescs() const;
     // The blob of source index; the network reshapes when the shape changes.
     void SetSourceBlob(int index, const Bsl::CPtr<CDnnBlob>& blob);
     const Bsl::CArray<Bsl::CPtr<IDnnSourceBlobFiller>>& GetSourceBlobsFillers() const { return fillers; }

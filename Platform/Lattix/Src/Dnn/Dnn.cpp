@@ -1,11 +1,25 @@
 #include <Basalt/Archive.h>
 #include <Lattix/Dnn.h>
 
+#include <atomic>
 #include <climits>
+#include <numeric>
 
 namespace Lattix {
 
 using namespace Bsl;
+
+namespace {
+
+std::atomic<std::int64_t> runValuesLimit = 0;
+
+} // namespace
+
+void SetDnnRunValuesLimit(std::int64_t values)
+{
+    Require(values >= 0, "the limit of a run's values is {}", values);
+    runValuesLimit = values;
+}
 
 // What a rebuild and a reshape work out: the order of the layers, where each input comes from and which memory each
 // output lives in.
@@ -278,6 +292,10 @@ void CDnn::planMemory()
             giveIfRead(index, number, step);
         }
     }
+    const std::int64_t values = std::accumulate(pool.Sizes().begin(), pool.Sizes().end(), std::int64_t{0});
+    const std::int64_t limit = runValuesLimit;
+    Require(
+        limit == 0 || values <= limit, "the blobs of a run take {} values, more than the limit of {}", values, limit);
     for (const std::size_t size : pool.Sizes()) {
         plan->Slots.push_back(std::make_shared<CFloatBuffer>(engine, size));
     }

@@ -10,10 +10,12 @@ namespace {
 struct CReader {
     CBaseLayer* Layer;
     int InputNumber;
+    int OutputNumber;
 };
 
-// Every input of the network that reads the output of the named layer.
-std::vector<CReader> readersOf(const CDnn& dnn, const char* name, int outputNumber = 0)
+// Every input of the network that reads an output of the named layer, whichever output it reads: a layer that is
+// replaced must leave no reader behind, not even one of an output that it lacks.
+std::vector<CReader> readersOf(const CDnn& dnn, const char* name)
 {
     CArray<const char*> names;
     dnn.GetLayerList(names);
@@ -21,13 +23,25 @@ std::vector<CReader> readersOf(const CDnn& dnn, const char* name, int outputNumb
     for (const char* readerName : names) {
         CBaseLayer* reader = dnn.GetLayer(readerName);
         for (int number = 0; number < reader->GetInputCount(); ++number) {
-            if (std::string_view(reader->GetInputName(number)) == name
-                && reader->GetInputOutputNumber(number) == outputNumber) {
-                readers.push_back({reader, number});
+            if (std::string_view(reader->GetInputName(number)) == name) {
+                readers.push_back({reader, number, reader->GetInputOutputNumber(number)});
             }
         }
     }
     return readers;
+}
+
+bool readFirstOutput(const std::vector<CReader>& readers)
+{
+    return std::ranges::all_of(readers, [](const CReader& reader) { return reader.OutputNumber == 0; });
+}
+
+// The one layer that reads the single output of the producer, and that through one input.
+CBaseLayer* soleReader(const CDnn& dnn, const CBaseLayer& producer)
+{
+    const std::vector<CReader> readers = readersOf(dnn, producer.GetName());
+    return producer.GetOutputCount() == 1 && readers.size() == 1 && readFirstOutput(readers) ? readers[0].Layer
+                                                                                             : nullptr;
 }
 
 // The layer that the single input of the layer reads, when that input is its only reader.
@@ -38,16 +52,7 @@ Producer* soleProducer(const CDnn& dnn, const CBaseLayer& layer)
         return nullptr;
     }
     auto* producer = dynamic_cast<Producer*>(dnn.GetLayer(layer.GetInputName(0)).Ptr());
-    const bool isSoleReader =
-        producer != nullptr && producer->GetOutputCount() == 1 && readersOf(dnn, producer->GetName()).size() == 1;
-    return isSoleReader ? producer : nullptr;
-}
-
-// The layer that reads the output of the producer, when it is the only one.
-CBaseLayer* soleReader(const CDnn& dnn, const CBaseLayer& producer)
-{
-    const std::vector<CReader> readers = readersOf(dnn, producer.GetName());
-    return producer.GetOutputCount() == 1 && readers.size() == 1 ? readers[0].Layer : nullptr;
+    return producer != nullptr && soleReader(dnn, *producer) == &layer ? producer : nullptr;
 }
 
 CActivationDesc activationOf(const CBaseLayer& layer)
@@ -65,7 +70,8 @@ CActivationDesc activationOf(const CBaseLayer& layer)
 bool fuseActivation(CDnn& dnn, CBaseLayer& activationLayer)
 {
     const CActivationDesc activation = activationOf(activationLayer);
-    if (activation.Type == TActivationFunction::None) {
+    const std::vector<CReader> readers = readersOf(dnn, activationLayer.GetName());
+    if (activation.Type == TActivationFunction::None || !readFirstOutput(readers)) {
         return false;
     }
     if (auto* conv = soleProducer<CBaseConvLayer>(dnn, activationLayer);
@@ -78,7 +84,7 @@ bool fuseActivation(CDnn& dnn, CBaseLayer& activationLayer)
         return false;
     }
     const CPtr<CBaseLayer> producer = dnn.GetLayer(activationLayer.GetInputName(0));
-    for (const CReader& reader : readersOf(dnn, activationLayer.GetName())) {
+    for (const CReader& reader : readers) {
         reader.Layer->Connect(reader.InputNumber, *producer, 0);
     }
     dnn.DeleteLayer(activationLayer);
@@ -95,6 +101,21 @@ bool isPointwise(const CBaseConvLayer& conv)
 bool hasReLU(const CBaseConvLayer& conv)
 {
     return conv.GetActivation().Type == TActivationFunction::ReLU;
+}
+
+// Whether the three convolutions hold the weights that a block of their sizes needs: a network is read before its
+// weights meet its shapes, and a block that took unfitting parts would store what no block reads.
+bool partsFit(const CConvLayer& expansion, const CChannelwiseConvLayer& channelwise, const CConvLayer& projection)
+{
+    const auto hasFreeTerms = [](const CBaseConvLayer& conv) {
+        return conv.GetFreeTermData().IsEmpty() || conv.GetFreeTermData().Size() == conv.GetFilterCount();
+    };
+    const int wide = expansion.GetFilterCount();
+    const std::int64_t window = std::int64_t{channelwise.GetFilterHeight()} * channelwise.GetFilterWidth();
+    return wide > 0 && !expansion.GetFilterData().IsEmpty() && expansion.GetFilterData().Size() % wide == 0
+        && channelwise.GetFilterCount() == wide && channelwise.GetFilterData().Size() == window * wide
+        && projection.GetFilterData().Size() == std::int64_t{projection.GetFilterCount()} * wide
+        && hasFreeTerms(expansion) && hasFreeTerms(channelwise) && hasFreeTerms(projection);
 }
 
 // Whether the sum adds the projection to the block's input.
@@ -116,7 +137,7 @@ bool fuseMobileNetV2(CDnn& dnn, CChannelwiseConvLayer& channelwise, CDnnOptimiza
     if (expansion == nullptr || projection == nullptr || !isPointwise(*expansion) || !isPointwise(*projection)
         || !hasReLU(*expansion) || !hasReLU(channelwise)
         || projection->GetActivation().Type != TActivationFunction::None || expansion->GetInputCount() != 1
-        || projection->GetInputCount() != 1) {
+        || projection->GetInputCount() != 1 || !partsFit(*expansion, channelwise, *projection)) {
         return false;
     }
     const std::string input = expansion->GetInputName(0);

@@ -106,6 +106,15 @@ CArray<CPtr<CDnnBlob>> CDnnWrapper::GetSourceBlobs() const
     return blobs;
 }
 
+CArray<const CBlobDesc*> CDnnWrapper::GetSourceDescs() const
+{
+    CArray<const CBlobDesc*> descs;
+    for (const CSourceLayer* source : GetSourceLayers()) {
+        descs.Add(source->GetBlobDesc());
+    }
+    return descs;
+}
+
 void CDnnWrapper::SetSourceBlob(int index, const CPtr<CDnnBlob>& blob)
 {
     const CArray<CSourceLayer*> sources = GetSourceLayers();
@@ -121,7 +130,7 @@ CArray<CSinkLayer*> CDnnWrapper::GetSinkLayers() const
 bool CDnnWrapper::IsValid() const
 {
     const CArray<CSourceLayer*> sources = GetSourceLayers();
-    const auto hasBlob = [](const CSourceLayer* source) { return source->GetBlob() != nullptr; };
+    const auto hasBlob = [](const CSourceLayer* source) { return source->GetBlobDesc() != nullptr; };
     return !sources.IsEmpty() && std::all_of(sources.begin(), sources.end(), hasBlob) && !GetSinkLayers().IsEmpty()
         && net->IsStructureValid();
 }

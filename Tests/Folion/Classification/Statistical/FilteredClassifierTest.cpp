@@ -98,4 +98,28 @@ TEST(FilteredClassifier, StoredFormsAreChecked)
             CBytes().NewClass("Folion.UniformDistribution").Get())));
 }
 
+// A filter that does not fit the features, or that feeds the wrapped classifier another number of them than it was
+// trained on, is refused when the model is read, not at its first use or when its export will not import.
+TEST(FilteredClassifier, PartsOfOtherSizesAreRefusedWhenRead)
+{
+    const std::string xml = filteredXml(wrappedParams);
+    const std::string threeShifts =
+        Replaced(Replaced(xml, "Value=\"1\t0\"", "Value=\"1\t0\t4\""), "Value=\"2\t0.5\"", "Value=\"2\t0.5\t1\"");
+    const std::string threeWeights = Replaced(Replaced(xml, "Value=\"2\t-1\"", "Value=\"2\t-1\t3\""),
+        "<Item CompactName=\"G_NormalizedB\"/>", "<Item CompactName=\"G_NormalizedB\"/><Item CompactName=\"G_C\"/>");
+    EXPECT_ERROR(XmlError, ClassifierFromXml(threeShifts));
+    EXPECT_ERROR(XmlError, ClassifierFromXml(threeWeights));
+
+    const std::string bytes = ToBytes(ClassifierFromXml(xml));
+    EXPECT_ERROR(BadArchive,
+        FromBytes<CPtr<IClassifier>>(
+            Replaced(Replaced(bytes, CBytes().Doubles({1, 0}).Get(), CBytes().Doubles({1, 0, 4}).Get()),
+                CBytes().Doubles({2, 0.5}).Get(), CBytes().Doubles({2, 0.5, 1}).Get())));
+    EXPECT_ERROR(BadArchive,
+        FromBytes<CPtr<IClassifier>>(
+            Replaced(Replaced(bytes, CBytes().Doubles({2, -1}).Get(), CBytes().Doubles({2, -1, 3}).Get()),
+                CBytes().Params("Wrapped", {"G_NormalizedA", "G_NormalizedB"}).Get(),
+                CBytes().Params("Wrapped", {"G_NormalizedA", "G_NormalizedB", "G_C"}).Get())));
+}
+
 } // namespace Testing

@@ -107,6 +107,9 @@ private:
         const Image::IImage* image, Image::ICompoundCoordinatesConverter* converter, int resolution) const;
     CSize getPatchImageMaxSize() const;
     CPtr<const Lattix::CDnnBlob> runOnce(const Image::IImage* input) const;
+    // The grids of one patch: one scale, or each of the pyramid's.
+    void runOnPatch(CPtr<const Image::IImage> patch, Image::ICompoundCoordinatesConverter* converter,
+        const CCallback& callback, CPatchMap& map) const;
     void convertBlobIntoSegmentsMap(const CSize& inputSize, const Lattix::CDnnBlob& output, int scale,
         const Image::ICompoundCoordinatesConverter& converter, CPatchMap& map) const;
 };

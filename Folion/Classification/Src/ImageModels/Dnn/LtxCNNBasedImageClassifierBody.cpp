@@ -53,9 +53,9 @@ bool CLattixCNNBasedRleImageClassifierBody::IsValid() const
 
 int CLattixCNNBasedRleImageClassifierBody::GetBatchSize() const
 {
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = network.GetSourceBlobs();
+    const CArray<const Lattix::CBlobDesc*> sources = network.GetSourceDescs();
     Require(!sources.IsEmpty() && sources.First() != nullptr, "the network has no source blob");
-    return sources.First()->GetObjectCount();
+    return sources.First()->ObjectCount();
 }
 
 void CLattixCNNBasedRleImageClassifierBody::requireBatch(int count, int validLine, int countLine) const
@@ -70,6 +70,7 @@ void CLattixCNNBasedRleImageClassifierBody::fillSources(
 {
     const CArray<CPtr<Lattix::CDnnBlob>> sources = network.GetSourceBlobs();
     for (int input = 0; input < network.GetSourceBlobsFillers().Size(); ++input) {
+        const CImageSourceBlobFillerBase& filler = NetworkTools::GetImageFiller(network, input);
         CArray<CPtr<const Image::IImage>> images;
         images.SetBufferSize(samples.Size());
         for (const auto& sample : samples) {
@@ -77,7 +78,7 @@ void CLattixCNNBasedRleImageClassifierBody::fillSources(
             images.Add((*sample)[input]);
         }
         RequireIndex(input, sources.Size());
-        NetworkTools::GetImageFiller(network, input).FillBlob(images, *sources[input]);
+        filler.FillBlob(images, *sources[input]);
     }
 }
 

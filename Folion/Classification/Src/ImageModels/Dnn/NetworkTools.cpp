@@ -12,21 +12,22 @@ const CImageSourceBlobFillerBase& GetImageFiller(const Lattix::CDnnWrapper& netw
     return *CheckCast<const CImageSourceBlobFillerBase>(fillers[index].Ptr());
 }
 
-CPtr<Lattix::CDnnBlob> CreateBlobOfSize(const Lattix::CDnnBlob& model, int height, int width)
+CPtr<Lattix::CDnnBlob> CreateBlobOfSize(Lattix::IMathEngine& engine, Lattix::CBlobDesc desc, int height, int width)
 {
-    Lattix::CBlobDesc desc = model.GetDesc();
     desc.SetDimSize(Lattix::BD_Height, height);
     desc.SetDimSize(Lattix::BD_Width, width);
-    return Lattix::CDnnBlob::CreateBlob(model.GetMathEngine(), desc.GetDataType(), desc);
+    return Lattix::CDnnBlob::CreateBlob(engine, desc.GetDataType(), desc);
 }
 
 void SetSourceImage(Lattix::CDnnWrapper& network, int index, const Image::IImage* image)
 {
     Require(image != nullptr, "the image is null");
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = network.GetSourceBlobs();
+    // The blob that the network describes is replaced, so it need not be made.
+    const CArray<const Lattix::CBlobDesc*> sources = network.GetSourceDescs();
     RequireIndex(index, sources.Size());
+    Require(sources[index] != nullptr, "the source {} has no blob", index);
     const Image::CImageInfo& info = image->GetInfo();
-    CPtr<Lattix::CDnnBlob> blob = CreateBlobOfSize(*sources[index], info.Height, info.Width);
+    CPtr<Lattix::CDnnBlob> blob = CreateBlobOfSize(network.GetMathEngine(), *sources[index], info.Height, info.Width);
     GetImageFiller(network, index).FillBlob(image, *blob, 0);
     network.SetSourceBlob(index, blob);
 }

@@ -9,8 +9,8 @@ namespace Folion::NetworkTools {
 // The filler of source `index`, which must be one of the module's.
 const CImageSourceBlobFillerBase& GetImageFiller(const Lattix::CDnnWrapper& network, int index);
 
-// A blob on the engine of `model` with its description but the given height and width.
-CPtr<Lattix::CDnnBlob> CreateBlobOfSize(const Lattix::CDnnBlob& model, int height, int width);
+// A blob on the engine with the description but the given height and width.
+CPtr<Lattix::CDnnBlob> CreateBlobOfSize(Lattix::IMathEngine& engine, Lattix::CBlobDesc desc, int height, int width);
 
 // Gives source `index` a blob of the image's size and fills its object 0 with the image.
 void SetSourceImage(Lattix::CDnnWrapper& network, int index, const Image::IImage* image);

@@ -23,10 +23,11 @@ bool isNamedNoCase(const Lattix::CSourceLayer* layer, std::string_view name)
     });
 }
 
-const Lattix::CDnnBlob& blobOf(const Lattix::CSourceLayer* layer)
+// The shape alone: a loaded network's source blob is made only when it runs.
+const Lattix::CBlobDesc& descOf(const Lattix::CSourceLayer* layer)
 {
-    Require(layer->GetBlob() != nullptr, "the source {} has no blob", layer->GetName());
-    return *layer->GetBlob();
+    Require(layer->GetBlobDesc() != nullptr, "the source {} has no blob", layer->GetName());
+    return *layer->GetBlobDesc();
 }
 
 int kindOfChannels(int channels)
@@ -36,7 +37,7 @@ int kindOfChannels(int channels)
 }
 
 // The divisor of an additional source against the "BWImage" one, or 0 when it does not divide evenly.
-int scaleDivisor(const Lattix::CDnnBlob& main, const Lattix::CDnnBlob& other)
+int scaleDivisor(const Lattix::CBlobDesc& main, const Lattix::CBlobDesc& other)
 {
     const int height = other.DimSize(Lattix::BD_Height);
     const int width = other.DimSize(Lattix::BD_Width);
@@ -110,10 +111,10 @@ void CImageToImageClassifier::SetCnnWrapper(const Lattix::CDnnWrapper& source)
 void CImageToImageClassifier::adjustPreprocessorToNetwork()
 {
     const auto* adjusting = dynamic_cast<const CAdjustToCertainResolutionImagePreprocessor*>(imagePreprocessor.Ptr());
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = network().GetSourceBlobs();
+    const CArray<const Lattix::CBlobDesc*> sources = network().GetSourceDescs();
     if (adjusting != nullptr && !sources.IsEmpty() && sources.First() != nullptr) {
         const_cast<CAdjustToCertainResolutionImagePreprocessor*>(adjusting)->SetNetInputSize(
-            {sources.First()->DimSize(Lattix::BD_Width), sources.First()->DimSize(Lattix::BD_Height)});
+            {sources.First()->Width(), sources.First()->Height()});
     }
 }
 
@@ -132,7 +133,7 @@ CImageToMapClassifierInputParams CImageToImageClassifier::GetMainInputParams() c
     const Lattix::CSourceLayer* layer = layers.First();
     const int kind = isNamed(layer, "BWImage") ? 0
         : isNamed(layer, "GrayImage")          ? 1
-                                               : kindOfChannels(blobOf(layer).DimSize(Lattix::BD_Channels));
+                                               : kindOfChannels(descOf(layer).DimSize(Lattix::BD_Channels));
     return {kind, layer->GetName(), 1};
 }
 
@@ -149,9 +150,9 @@ void CImageToImageClassifier::GetAdditionalInputParams(CArray<CImageToMapClassif
         if (layer == *main) {
             continue;
         }
-        const int divisor = scaleDivisor(blobOf(*main), blobOf(layer));
+        const int divisor = scaleDivisor(descOf(*main), descOf(layer));
         Require(divisor > 0, "the source {} does not divide the size of \"BWImage\"", layer->GetName());
-        params.Add({kindOfChannels(blobOf(layer).DimSize(Lattix::BD_Channels)), layer->GetName(), divisor});
+        params.Add({kindOfChannels(descOf(layer).DimSize(Lattix::BD_Channels)), layer->GetName(), divisor});
     }
 }
 
@@ -169,18 +170,18 @@ bool CImageToImageClassifier::IsValid() const
         return true;
     }
     const auto main = std::ranges::find_if(layers, [](const auto* layer) { return isNamed(layer, "BWImage"); });
-    if (main == layers.end() || blobOf(*main).DimSize(Lattix::BD_Channels) != 1) {
+    if (main == layers.end() || descOf(*main).DimSize(Lattix::BD_Channels) != 1) {
         return false;
     }
     return std::ranges::all_of(layers, [&](const Lattix::CSourceLayer* layer) {
-        const int channels = blobOf(layer).DimSize(Lattix::BD_Channels);
-        return layer == *main || (scaleDivisor(blobOf(*main), blobOf(layer)) > 0 && (channels == 1 || channels == 3));
+        const int channels = descOf(layer).DimSize(Lattix::BD_Channels);
+        return layer == *main || (scaleDivisor(descOf(*main), descOf(layer)) > 0 && (channels == 1 || channels == 3));
     });
 }
 
 int CImageToImageClassifier::referenceArea(int sourceIndex) const
 {
-    const Lattix::CDnnBlob& blob = blobOf(network().GetSourceLayers()[sourceIndex]);
+    const Lattix::CBlobDesc& blob = descOf(network().GetSourceLayers()[sourceIndex]);
     return blob.DimSize(Lattix::BD_Height) * blob.DimSize(Lattix::BD_Width);
 }
 

@@ -178,6 +178,35 @@ CPtr<const Lattix::CDnnBlob> CSegLinksNetModel::runOnce(const Image::IImage* inp
     return output;
 }
 
+void CSegLinksNetModel::runOnPatch(CPtr<const Image::IImage> patch, Image::ICompoundCoordinatesConverter* converter,
+    const CCallback& callback, CPatchMap& map) const
+{
+    if (!isSingleScaleMode()) {
+        const CPtr<const Image::IImage> input =
+            addPaddings(patch, GetScaleSize(GetScalesCount() - 1), Image::WhiteColor, converter);
+        if (callback) {
+            callback(L"Net input", input);
+        }
+        convertBlobIntoSegmentsMap(input->GetInfo().Size(), *runOnce(input), -1, *converter, map);
+        return;
+    }
+    map.SetSize(calcMaxNumScales(patch->GetInfo().Size()));
+    if (patch->GetFormat() == Image::TInternalImageFormat::Bilevel) {
+        patch = ConvertToGray(patch);
+    }
+    for (int scale = 0; scale < map.Size(); ++scale) {
+        if (scale > 0) {
+            patch = ScaleDownTwice(patch, converter);
+        }
+        const CPtr<Image::ICompoundCoordinatesConverter> scaleConverter = duplicateConverter(converter);
+        const CPtr<const Image::IImage> input = addPaddings(patch, SingleScaleCell, Image::BlackColor, scaleConverter);
+        if (callback) {
+            callback(CUnicodeString(L"Net input: scale %0").SubstParam({UnicodeStr(scale)}).Ptr(), input);
+        }
+        convertBlobIntoSegmentsMap(input->GetInfo().Size(), *runOnce(input), scale, *scaleConverter, map);
+    }
+}
+
 void CSegLinksNetModel::Run(const Image::IImage* image, CPointerArray<CPatchMap>& result, int resolution,
     const CCallback& callback, bool keepSize) const
 {
@@ -202,32 +231,7 @@ void CSegLinksNetModel::Run(const Image::IImage* image, CPointerArray<CPatchMap>
         const CRect cut =
             CRect{patch.Left - overlap.Width, patch.Top - overlap.Height, patch.Right, patch.Bottom}.IntersectRect(
                 whole);
-        CPtr<const Image::IImage> patchImage = CutImageRect(page, cut, patchConverter);
-        if (isSingleScaleMode()) {
-            map.SetSize(calcMaxNumScales(patchImage->GetInfo().Size()));
-            if (patchImage->GetFormat() == Image::TInternalImageFormat::Bilevel) {
-                patchImage = ConvertToGray(patchImage);
-            }
-            for (int scale = 0; scale < map.Size(); ++scale) {
-                if (scale > 0) {
-                    patchImage = ScaleDownTwice(patchImage, patchConverter);
-                }
-                const CPtr<Image::ICompoundCoordinatesConverter> scaleConverter = duplicateConverter(patchConverter);
-                const CPtr<const Image::IImage> input =
-                    addPaddings(patchImage, SingleScaleCell, Image::BlackColor, scaleConverter);
-                if (callback) {
-                    callback(CUnicodeString(L"Net input: scale %0").SubstParam({UnicodeStr(scale)}).Ptr(), input);
-                }
-                convertBlobIntoSegmentsMap(input->GetInfo().Size(), *runOnce(input), scale, *scaleConverter, map);
-            }
-        } else {
-            const CPtr<const Image::IImage> input =
-                addPaddings(patchImage, GetScaleSize(GetScalesCount() - 1), Image::WhiteColor, patchConverter);
-            if (callback) {
-                callback(L"Net input", input);
-            }
-            convertBlobIntoSegmentsMap(input->GetInfo().Size(), *runOnce(input), -1, *patchConverter, map);
-        }
+        runOnPatch(CutImageRect(page, cut, patchConverter), patchConverter, callback, map);
         if (patch.Right < whole.Right) {
             patch = patchAt(patch.Right, patch.Top);
         } else if (patch.Bottom < whole.Bottom) {

@@ -18,6 +18,20 @@ public:
         return values[position++];
     }
     CQuality NextQuality() { return NetworkTools::ToQuality(Next()); }
+    template<std::size_t Count>
+    void Read(std::array<float, Count>& values)
+    {
+        for (float& value : values) {
+            value = Next();
+        }
+    }
+    template<std::size_t Count>
+    void Read(std::array<CQuality, Count>& qualities)
+    {
+        for (CQuality& quality : qualities) {
+            quality = NextQuality();
+        }
+    }
 
 private:
     std::vector<float> values;
@@ -38,6 +52,41 @@ void readBlock(CSegLinksNetModel::CGrid& grid, Fill fill)
         for (CSegLinksNetModel::CSegment& segment : row) {
             fill(segment);
         }
+    }
+}
+
+// The grid of cells of `cell` pixels over an input of that size, each cell a square in the page's coordinates.
+void layCells(CSegLinksNetModel::CGrid& grid, const CSize& inputSize, int cell,
+    const Image::ICompoundCoordinatesConverter& converter)
+{
+    Require(inputSize.Width % cell == 0 && inputSize.Height % cell == 0, "an input of {} x {} has no cells of {}",
+        inputSize.Width, inputSize.Height, cell);
+    grid.DeleteAll();
+    grid.SetSize(inputSize.Height / cell);
+    for (int row = 0; row < grid.Size(); ++row) {
+        grid[row].SetSize(inputSize.Width / cell);
+        for (int column = 0; column < grid[row].Size(); ++column) {
+            CRect rect{column * cell, row * cell, column * cell + cell, row * cell + cell};
+            if (converter.GetCount() > 0) {
+                rect = converter.ToSource(rect);
+            }
+            grid[row][column].Rect = squareCell(rect);
+        }
+    }
+}
+
+// The blocks of one grid in the output's order: texts, vertical, inverted, links, geometry, and the cross links
+// where the grid has them.
+void readGrid(CSegLinksNetModel::CGrid& grid, CValuesReader& reader, bool hasCrossLinks)
+{
+    using CSegment = CSegLinksNetModel::CSegment;
+    readBlock(grid, [&](CSegment& segment) { segment.Text = reader.NextQuality(); });
+    readBlock(grid, [&](CSegment& segment) { segment.Vertical = reader.NextQuality(); });
+    readBlock(grid, [&](CSegment& segment) { segment.Inverted = reader.NextQuality(); });
+    readBlock(grid, [&](CSegment& segment) { reader.Read(segment.Links); });
+    readBlock(grid, [&](CSegment& segment) { reader.Read(segment.Geometry); });
+    if (hasCrossLinks) {
+        readBlock(grid, [&](CSegment& segment) { reader.Read(segment.CrossLinks); });
     }
 }
 
@@ -74,42 +123,8 @@ void CSegLinksNetModel::convertBlobIntoSegmentsMap(const CSize& inputSize, const
         last = GetScalesCount() - 1;
     }
     for (int index = first; index <= last; ++index) {
-        const int cell = isSingleScaleMode() ? 8 : GetScaleSize(index);
-        Require(inputSize.Width % cell == 0 && inputSize.Height % cell == 0, "an input of {} x {} has no cells of {}",
-            inputSize.Width, inputSize.Height, cell);
-        CGrid& grid = map[index];
-        grid.DeleteAll();
-        grid.SetSize(inputSize.Height / cell);
-        for (int row = 0; row < grid.Size(); ++row) {
-            grid[row].SetSize(inputSize.Width / cell);
-            for (int column = 0; column < grid[row].Size(); ++column) {
-                CRect rect{column * cell, row * cell, column * cell + cell, row * cell + cell};
-                if (converter.GetCount() > 0) {
-                    rect = converter.ToSource(rect);
-                }
-                grid[row][column].Rect = squareCell(rect);
-            }
-        }
-        readBlock(grid, [&](CSegment& segment) { segment.Text = reader.NextQuality(); });
-        readBlock(grid, [&](CSegment& segment) { segment.Vertical = reader.NextQuality(); });
-        readBlock(grid, [&](CSegment& segment) { segment.Inverted = reader.NextQuality(); });
-        readBlock(grid, [&](CSegment& segment) {
-            for (CQuality& link : segment.Links) {
-                link = reader.NextQuality();
-            }
-        });
-        readBlock(grid, [&](CSegment& segment) {
-            for (float& value : segment.Geometry) {
-                value = reader.Next();
-            }
-        });
-        if (!isSingleScaleMode() && index > 0) {
-            readBlock(grid, [&](CSegment& segment) {
-                for (CQuality& link : segment.CrossLinks) {
-                    link = reader.NextQuality();
-                }
-            });
-        }
+        layCells(map[index], inputSize, isSingleScaleMode() ? 8 : GetScaleSize(index), converter);
+        readGrid(map[index], reader, !isSingleScaleMode() && index > 0);
     }
 }
 

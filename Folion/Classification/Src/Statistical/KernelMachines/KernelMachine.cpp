@@ -95,12 +95,7 @@ void CKernelMachine::Serialize(CArchive& archive)
 {
     const int version = archive.SerializeVersion(CurrentVersion);
     archive.Serialize(params);
-    if (version == 0) {
-        positiveTarget.LoadFromOldClassifier(archive, params.Name);
-        negativeTarget.LoadFromOldClassifier(archive, params.Name);
-    } else {
-        archive.Serialize(positiveTarget, negativeTarget);
-    }
+    serializeTargets(archive, version == 0);
     serializeVectors(archive);
 }
 
