@@ -3,6 +3,7 @@
 #include <Folion/Core/FloatMatrix.h>
 
 #include <cmath>
+#include <random>
 
 namespace Testing {
 
@@ -35,6 +36,30 @@ TEST(FloatMatrix, Arithmetic)
     EXPECT_INTERNAL_ERROR(b /= 0);
     EXPECT_INTERNAL_ERROR(CFloatMatrix(0, 1));
     EXPECT_INTERNAL_ERROR(CFloatMatrix(65536, 65536));
+}
+
+// Rows go four at a time and the rest one by one; each is summed from its first column on, as a plain loop sums it.
+TEST(FloatMatrix, EachRowOfAProductWithAVectorIsSummedInColumnOrder)
+{
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    for (const int rows : {1, 4, 7, 9}) {
+        std::vector<double> values(rows * 37);
+        std::ranges::generate(values, [&] { return value(random); });
+        const CFloatMatrix matrix = matrixOf(rows, values);
+        std::vector<double> elements(37);
+        std::ranges::generate(elements, [&] { return value(random); });
+        const CFloatVector vector(37, elements.data());
+        const CFloatVector product = matrix * vector;
+        ASSERT_EQ(product.Size(), rows);
+        for (int row = 0; row < rows; ++row) {
+            double sum = 0;
+            for (int column = 0; column < 37; ++column) {
+                sum = sum + elements[column] * values[row * 37 + column];
+            }
+            EXPECT_EQ(product[row], sum) << rows << " rows, row " << row;
+        }
+    }
 }
 
 TEST(FloatMatrix, Inversion)
