@@ -40,14 +40,29 @@ CMatrix3 CAveragePoolingSubsamplingLayer::Calculate(const CMatrix3& input)
     float* values = output->GetPtrRW();
     std::fill_n(values, output->ValuesCount(), 0.f);
     const int stride = input.Stride();
+    const float* from = input.GetPtr();
+    const int pitch = input.Columns() * stride;
     for (int row = 0; row < output->Rows(); ++row) {
         for (int column = 0; column < output->Columns(); ++column) {
             float* cell = values + (row * output->Columns() + column) * output->Stride();
-            for (int a = 0; a < factor; ++a) {
-                for (int b = 0; b < factor; ++b) {
-                    AddFloatArrays(
-                        cell, input.Cell(factor * row + a, factor * column + b), stride, cell, isSseProhibited);
+            const float* window = from + factor * (row * pitch + column * stride);
+            if (isSseProhibited) {
+                for (int a = 0; a < factor; ++a) {
+                    for (int b = 0; b < factor; ++b) {
+                        AddFloatArrays(cell, window + a * pitch + b * stride, stride, cell, isSseProhibited);
+                    }
                 }
+                continue;
+            }
+            // The sums that the additions into the cell make, in their order, four lanes at a time in a register.
+            for (int group = 0; group < stride; group += 4) {
+                __m128 sum = _mm_loadu_ps(cell + group);
+                for (int a = 0; a < factor; ++a) {
+                    for (int b = 0; b < factor; ++b) {
+                        sum = _mm_add_ps(sum, _mm_loadu_ps(window + a * pitch + b * stride + group));
+                    }
+                }
+                _mm_storeu_ps(cell + group, sum);
             }
         }
     }
