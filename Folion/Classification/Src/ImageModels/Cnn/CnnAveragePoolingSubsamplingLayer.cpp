@@ -54,15 +54,23 @@ CMatrix3 CAveragePoolingSubsamplingLayer::Calculate(const CMatrix3& input)
                 }
                 continue;
             }
-            // The sums that the additions into the cell make, in their order, four lanes at a time in a register.
-            for (int group = 0; group < stride; group += 4) {
-                __m128 sum = _mm_loadu_ps(cell + group);
+            // The sums that the additions into the cell make, in their order, in registers: eight lanes at a time, as
+            // two chains of additions that overlap, and four for the last group of a stride that eight do not divide.
+            for (int group = 0; group < stride; group += 8) {
+                const bool isPair = group + 8 <= stride;
+                __m128 low = _mm_loadu_ps(cell + group);
+                __m128 high = isPair ? _mm_loadu_ps(cell + group + 4) : _mm_setzero_ps();
                 for (int a = 0; a < factor; ++a) {
                     for (int b = 0; b < factor; ++b) {
-                        sum = _mm_add_ps(sum, _mm_loadu_ps(window + a * pitch + b * stride + group));
+                        const float* values = window + a * pitch + b * stride + group;
+                        low = _mm_add_ps(low, _mm_loadu_ps(values));
+                        high = isPair ? _mm_add_ps(high, _mm_loadu_ps(values + 4)) : high;
                     }
                 }
-                _mm_storeu_ps(cell + group, sum);
+                _mm_storeu_ps(cell + group, low);
+                if (isPair) {
+                    _mm_storeu_ps(cell + group + 4, high);
+                }
             }
         }
     }
