@@ -53,8 +53,9 @@ private:
         int Feature = 0;
         int ChildrenOffset = 0;
     };
-    // Trees walked side by side, so that the processor waits for the nodes of several trees at once.
-    static constexpr int Group = 8;
+    // Trees walked side by side, so that the processor waits for the nodes of several trees at once. Ten were faster
+    // than eight or twelve on a forest of a hundred trees.
+    static constexpr int Group = 10;
 
     // Each tree level by level, so that its first levels share a few cache lines, after node 0: a leaf on which the
     // trees of a group that the count leaves out stand. One of the two is filled.
