@@ -1,6 +1,7 @@
 // Once warm, the statistical models evaluate without allocating: every allocation of the program is counted while
 // they answer the objects of their reference cases once more.
 #include "Memory.h"
+#include "Models.h"
 #include "Workloads.h"
 
 #include <Folion/Classification.h>
@@ -61,9 +62,34 @@ long countAllocations(const IClassifier& model, const std::vector<CObjectFeature
     return counting.Use().Allocations;
 }
 
+// A boosted model has no XML form: one from the creator, of a tree that the fast walk serves and one too deep for it.
+std::string checkBoostedModel()
+{
+    constexpr int featuresCount = 8;
+    Bsl::CArray<Lattix::CGradientBoostTree> trees;
+    for (const int levels : {3, 12}) {
+        Lattix::CGradientBoostTree& tree = trees.Add({});
+        const int splits = (1 << levels) - 1;
+        for (int node = 0; node < 2 * splits + 1; ++node) {
+            tree.Add(node < splits ? Lattix::CGradientBoostNode{node % featuresCount, 0.25 * (node % 5) - 0.5,
+                         2 * node + 1, 2 * node + 2}
+                                   : Lattix::CGradientBoostNode{-1, 0.01 * node, -1, -1});
+        }
+    }
+    const CInputs inputs(featuresCount, 64);
+    CClassifierParams params;
+    params.Name = L"Boosted";
+    params.FeaturesSet = inputs.Features.front().GetFeaturesSet();
+    params.BasesNames = {L"Base"};
+    const CPtr<IClassifier> model = CClassifiersCreator().CreateGradientBoostBinaryClassifier(
+        params, CClassificationTarget(L"Yes"), CClassificationTarget(L"No"), Lattix::CreateGradientBoostModel(trees));
+    const long count = countAllocations(*model, inputs.Features);
+    return count == 0 ? "" : Text("the boosted model allocated ", count, " times");
+}
+
 std::string checkAllocations()
 {
-    std::string faults;
+    std::string faults = checkBoostedModel();
     for (const char* name : {"LogisticDouble", "TreeDouble", "ForestTenClasses", "AdaBoostTrees", "AdaBoostLinear",
              "SvmRbf", "SvmRadialBasisFunction"}) {
         const std::string stem = std::string(FOLION_REFERENCE_DIR "/statistical/") + name;
@@ -78,7 +104,7 @@ std::string checkAllocations()
 }
 
 const CRegistration allocations(
-    CWorkload{"Allocations", "warm evaluations of seven statistical models", 0, checkAllocations, {}, {}});
+    CWorkload{"Allocations", "warm evaluations of eight statistical models", 0, checkAllocations, {}, {}});
 
 } // namespace
 } // namespace Benchmarks

@@ -34,11 +34,7 @@ struct CForestPair {
     CForestPair()
     {
         // Float values, so that the peer's float thresholds and samples lose nothing.
-        for (auto& values : Inputs.Values) {
-            std::ranges::transform(
-                values, values.begin(), [](double value) { return double{static_cast<float>(value)}; });
-        }
-        Inputs = refill(Inputs);
+        Inputs.NarrowToFloats();
         std::mt19937 generator(13);
         for (int tree = 0; tree < Trees; ++tree) {
             grow(Forest.emplace_back(), generator, 0);
@@ -63,17 +59,6 @@ struct CForestPair {
             std::ranges::transform(values, sample.ptr<float>(), [](double value) { return static_cast<float>(value); });
             Samples.push_back(sample);
         }
-    }
-
-    static CInputs refill(const CInputs& inputs)
-    {
-        CInputs result = inputs;
-        for (size_t object = 0; object < result.Values.size(); ++object) {
-            result.Features[object] =
-                Folion::CObjectFeatures(Bsl::New<Folion::CDoubleSimpleFeaturesValues>(result.Values[object]),
-                    inputs.Features[object].GetFeaturesSet());
-        }
-        return result;
     }
 
     void grow(std::vector<CNode>& tree, std::mt19937& generator, int depth)

@@ -35,6 +35,17 @@ struct CInputs {
         }
     }
 
+    // Every value made a float, for a peer that reads floats, so that both sides see the same numbers.
+    void NarrowToFloats()
+    {
+        for (size_t object = 0; object < Values.size(); ++object) {
+            std::ranges::transform(
+                Values[object], Values[object].begin(), [](double value) { return double{static_cast<float>(value)}; });
+            Features[object] = Folion::CObjectFeatures(
+                Bsl::New<Folion::CDoubleSimpleFeaturesValues>(Values[object]), Features[object].GetFeaturesSet());
+        }
+    }
+
     static Bsl::CUnicodeString FeatureName(int index) { return Bsl::CUnicodeString(L"F" + std::to_wstring(index)); }
 };
 

@@ -119,15 +119,20 @@ inline void AddInkLayer(CHandNetwork& network, const std::string& source, const 
     network.Sink(network.Conv(source, 1, 1, {-0.5F}, {0.5F}), sink);
 }
 
-// Over tiles of 16 x 16 in cells of 8, behind the detector's filler: a black cell is a box of exactly that cell, with
-// the quality sigmoid(classBias) x sigmoid(32); a white cell has no object.
-inline void AddCellDetector(CHandNetwork& network, const std::string& source, float classBias = 10)
+// Over tiles of 16 x 16 in cells of 8, behind the detector's filler: a black cell is a box of exactly that cell, whose
+// class k scores sigmoid(classBiases[k]) and whose objectness is sigmoid(32), 1 in single precision; a white cell has
+// no object.
+inline void AddCellDetector(
+    CHandNetwork& network, const std::string& source, const std::vector<float>& classBiases = {10})
 {
-    std::vector<float> filter(6 * 64, 0.F);
+    const int filters = 5 + static_cast<int>(classBiases.size());
+    std::vector<float> filter(filters * 64, 0.F);
     std::fill_n(filter.begin() + 4 * 64, 64, -1.F);
+    std::vector<float> freeTerms{0, 0, 0, 0, 32};
+    freeTerms.insert(freeTerms.end(), classBiases.begin(), classBiases.end());
     auto region = New<Lattix::CCnnYOLORegionLayer>(network.Wrapper.GetMathEngine());
     region->SetAnchors({1, 1});
-    network.Sink(network.Then(region, network.Cells(source, 6, 8, filter, {0, 0, 0, 0, 32, classBias})));
+    network.Sink(network.Then(region, network.Cells(source, filters, 8, filter, freeTerms)));
 }
 
 // The heads of a text-segment network for one scale of cells of `cell` pixels, each flattened, joined in the order

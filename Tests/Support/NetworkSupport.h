@@ -3,12 +3,24 @@
 // The three networks that the engine is measured on, at a size that tests can afford, built layer by layer with
 // random weights. With batch normalizations, every convolution is followed by one.
 #include <Lattix/DnnConv.h>
+#include <Lattix/DnnLayers.h>
 
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace Testing {
+
+// Runs the network and gives the values of its sink.
+inline std::vector<float> RunAndRead(Lattix::CDnn& dnn, const char* sink = "sink")
+{
+    dnn.RunOnce();
+    const Lattix::CDnnBlob& blob = *Bsl::CheckCast<Lattix::CSinkLayer>(dnn.GetLayer(sink))->GetBlob();
+    std::vector<float> values(blob.GetDataSize());
+    blob.CopyTo(values);
+    return values;
+}
 
 class CNetworkBuilder {
 public:

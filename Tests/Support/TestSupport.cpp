@@ -2,6 +2,8 @@
 
 #include <Basalt/Module.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -94,6 +96,15 @@ std::string CXmlText::Text() const
     CMemoryFile file;
     document.Save(file);
     return file.Bytes();
+}
+
+void ExpectClose(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t index = 0; index < actual.size(); ++index) {
+        const float bound = tolerance * std::max(1.F, std::abs(expected[index]));
+        ASSERT_NEAR(actual[index], expected[index], bound) << "at " << index;
+    }
 }
 
 std::string Replaced(std::string text, std::string_view piece, std::string_view replacement)

@@ -97,6 +97,9 @@ private:
 };
 
 // The text with the first occurrence of a piece, which must be there, replaced.
+// Every value within a relative tolerance of the expected one.
+void ExpectClose(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5F);
+
 std::string Replaced(std::string text, std::string_view piece, std::string_view replacement);
 // Every occurrence, of which there must be one.
 std::string ReplacedEverywhere(std::string text, std::string_view piece, std::string_view replacement);

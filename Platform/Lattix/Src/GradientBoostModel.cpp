@@ -1,3 +1,5 @@
+#include "CompleteTrees.h"
+
 #include <Lattix/GradientBoostModel.h>
 
 #include <optional>
@@ -71,6 +73,8 @@ public:
 
 private:
     CArray<CGradientBoostTree> trees;
+    // The trees once more, laid out for a fast walk, when they are made or read.
+    CCompleteTrees completeTrees;
 
     void serializeTree(CArchive& archive, CGradientBoostTree& tree) const;
 };
@@ -84,19 +88,17 @@ CGradientBoostModel::CGradientBoostModel(const CArray<CGradientBoostTree>& trees
             ThrowInternalError({"{}"}, {*fault});
         }
     }
+    completeTrees = CCompleteTrees(trees);
 }
 
 double CGradientBoostModel::Predict(std::span<const float> data) const
 {
+    if (completeTrees.Serves(data)) {
+        return completeTrees.Sum(data);
+    }
     double sum = 0;
     for (const CGradientBoostTree& tree : trees) {
-        const CGradientBoostNode* nodes = tree.GetPtr();
-        const CGradientBoostNode* node = nodes;
-        while (!node->IsLeaf()) {
-            RequireIndex(node->FeatureIndex, static_cast<int>(data.size()));
-            node = nodes + (data[node->FeatureIndex] <= node->Value ? node->Left : node->Right);
-        }
-        sum += node->Value;
+        sum += WalkTree(tree, data);
     }
     return sum;
 }
@@ -173,12 +175,16 @@ void CGradientBoostModel::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(CurrentVersion);
     if (archive.IsLoading()) {
+        completeTrees = {};
         trees.SetSize(archive.ReadCount(sizeof(int)));
     } else {
         archive << trees.Size();
     }
     for (CGradientBoostTree& tree : trees) {
         serializeTree(archive, tree);
+    }
+    if (archive.IsLoading()) {
+        completeTrees = CCompleteTrees(trees);
     }
 }
 

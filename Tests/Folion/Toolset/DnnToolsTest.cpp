@@ -46,23 +46,6 @@ CPtr<CBatchNormalizationLayer> normalization(int channels)
     return layer;
 }
 
-std::vector<float> runAndRead(CDnn& dnn, const char* sink = "sink")
-{
-    dnn.RunOnce();
-    const CDnnBlob& blob = *CheckCast<CSinkLayer>(dnn.GetLayer(sink))->GetBlob();
-    std::vector<float> values(blob.GetDataSize());
-    blob.CopyTo(values);
-    return values;
-}
-
-void expectClose(const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t index = 0; index < actual.size(); ++index) {
-        ASSERT_NEAR(actual[index], expected[index], 2e-5F * std::max(1.F, std::abs(expected[index]))) << index;
-    }
-}
-
 std::string reportOf(CDnn& dnn, const CUnicodeString& title)
 {
     testing::internal::CaptureStderr();
@@ -84,7 +67,7 @@ TEST(DnnTools, MergesNormalizationsIntoTheirProducers)
     const std::string joined = net.Then(full, first, 5);
     const std::string normalized = net.Then(normalization(5), joined, 5);
     net.Sink(normalized);
-    const std::vector<float> expected = runAndRead(dnn);
+    const std::vector<float> expected = RunAndRead(dnn);
 
     int notMerged = -1;
     EXPECT_EQ(MergeBatchNormalization(dnn, &notMerged), 2);
@@ -93,7 +76,7 @@ TEST(DnnTools, MergesNormalizationsIntoTheirProducers)
     EXPECT_FALSE(dnn.HasLayer(normalized.c_str()));
     EXPECT_STREQ(dnn.GetLayer("relu3")->GetInputName(0), "conv1");
     EXPECT_STREQ(dnn.GetLayer("sink")->GetInputName(0), joined.c_str());
-    expectClose(runAndRead(dnn), expected);
+    ExpectClose(RunAndRead(dnn), expected, 2e-5F);
     EXPECT_EQ(MergeBatchNormalization(dnn, nullptr), 0);
 
     // Two normalizations in a row both go into the convolution.
@@ -101,10 +84,10 @@ TEST(DnnTools, MergesNormalizationsIntoTheirProducers)
     CNetworkBuilder chained(chain, true);
     const std::string twice = chained.Conv(chained.Source(3, 3, 2), 2, 3, 1, "");
     chained.Sink(chained.Then(normalization(2), twice, 2));
-    const std::vector<float> unmerged = runAndRead(chain);
+    const std::vector<float> unmerged = RunAndRead(chain);
     EXPECT_EQ(MergeBatchNormalization(chain, nullptr), 2);
     EXPECT_EQ(chain.GetLayerCount(), 3);
-    expectClose(runAndRead(chain), unmerged);
+    ExpectClose(RunAndRead(chain), unmerged, 2e-5F);
 }
 
 TEST(DnnTools, LeavesWhatItCannotMergeInPlace)
@@ -198,16 +181,16 @@ TEST(DnnTools, OptimizedNetworksComputeAsBefore)
         CRandom random;
         CDnn dnn(random, engine());
         c.Build(dnn, c.Size, true);
-        const std::vector<float> expected = runAndRead(dnn);
+        const std::vector<float> expected = RunAndRead(dnn);
         EXPECT_EQ(reportOf(dnn, FromUtf8(c.Name)), std::string("\n") + c.Report + "\n");
-        expectClose(runAndRead(dnn), expected);
+        ExpectClose(RunAndRead(dnn), expected, 2e-5F);
 
         CDnn stored(random, engine());
         const std::string bytes = StoreBytes([&](CArchive& archive) { dnn.Serialize(archive); });
         LoadBytes(bytes, [&](CArchive& archive) { stored.Serialize(archive); });
         const CDnnBlob& input = *CheckCast<CSourceLayer>(dnn.GetLayer("source"))->GetBlob();
         CheckCast<CSourceLayer>(stored.GetLayer("source"))->SetBlob(input.GetCopy());
-        expectClose(runAndRead(stored), expected);
+        ExpectClose(RunAndRead(stored), expected, 2e-5F);
         EXPECT_EQ(reportOf(stored, L""), "\nNo optimizations applied\n");
     }
 }

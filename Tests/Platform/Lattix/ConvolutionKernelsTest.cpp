@@ -6,6 +6,33 @@ namespace Testing {
 using namespace Lattix;
 using namespace Lattix::Kernels;
 
+namespace {
+
+// One convolution by the vector kernels against the plain one, with a residual when asked.
+void expectPlainResults(const CConvParams& params, int height, int width, bool hasFreeTerm, bool hasResidual, int seed)
+{
+    const int taps = params.FilterHeight * params.FilterWidth;
+    const std::vector<float> filter = RandomValues(
+        static_cast<std::size_t>(taps) * params.InputChannels * (params.IsChannelwise ? 1 : params.FilterCount), seed);
+    const std::vector<float> freeTerm = RandomValues(params.FilterCount, seed + 1);
+    const std::vector<float> input = RandomValues(height * width * params.InputChannels, seed + 2);
+    const std::size_t outputSize =
+        static_cast<std::size_t>(params.OutputHeight(height)) * params.OutputWidth(width) * params.FilterCount;
+    const std::vector<float> residual = RandomValues(outputSize, seed + 3);
+    const float* added = hasResidual ? residual.data() : nullptr;
+    const float* free = hasFreeTerm ? freeTerm.data() : nullptr;
+    std::vector<float> expected(outputSize);
+    PlainConvolution(params, filter.data(), free, input.data(), height, width, added, expected.data());
+    // Canaries after the output: nothing may be written there.
+    std::vector<float> actual(outputSize + 17, 7.F);
+    const CPackedConv packed(params, filter.data(), free);
+    packed.Run(GetDefaultCpuMathEngine(), input.data(), height, width, added, actual.data());
+    ExpectClose({actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(outputSize)}, expected);
+    EXPECT_EQ(std::count(actual.begin() + static_cast<std::ptrdiff_t>(outputSize), actual.end(), 7.F), 17);
+}
+
+} // namespace
+
 // The vector kernels against the plain convolution, with a residual and every activation, on shapes that leave
 // partial vectors, partial tiles and partial panels.
 TEST(ConvolutionKernels, EqualThePlainConvolution)
@@ -30,25 +57,27 @@ TEST(ConvolutionKernels, EqualThePlainConvolution)
             const int height = pick(params.FilterHeight * params.DilationHeight, 20);
             const int width = pick(params.FilterWidth * params.DilationWidth, 30);
             SCOPED_TRACE(testing::Message() << "round " << round);
-            const int taps = params.FilterHeight * params.FilterWidth;
-            const std::vector<float> filter = RandomValues(
-                static_cast<std::size_t>(taps) * params.InputChannels * (params.IsChannelwise ? 1 : params.FilterCount),
-                round);
-            const std::vector<float> freeTerm = RandomValues(params.FilterCount, round + 1);
-            const std::vector<float> input = RandomValues(height * width * params.InputChannels, round + 2);
-            const std::size_t outputSize =
-                static_cast<std::size_t>(params.OutputHeight(height)) * params.OutputWidth(width) * params.FilterCount;
-            const std::vector<float> residual = RandomValues(outputSize, round + 3);
-            const float* added = round % 4 == 0 ? residual.data() : nullptr;
-            std::vector<float> expected(outputSize);
-            PlainConvolution(params, filter.data(), round % 5 == 0 ? nullptr : freeTerm.data(), input.data(), height,
-                width, added, expected.data());
-            // Canaries after the output: nothing may be written there.
-            std::vector<float> actual(outputSize + 17, 7.F);
-            const CPackedConv packed(params, filter.data(), round % 5 == 0 ? nullptr : freeTerm.data());
-            packed.Run(GetDefaultCpuMathEngine(), input.data(), height, width, added, actual.data());
-            ExpectClose({actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(outputSize)}, expected);
-            EXPECT_EQ(std::count(actual.begin() + static_cast<std::ptrdiff_t>(outputSize), actual.end(), 7.F), 17);
+            expectPlainResults(params, height, width, round % 5 != 0, round % 4 == 0, round);
+        }
+    });
+}
+
+// The shapes of the networks that the kernels were made for: 3 x 3 with padding 1, channel-wise or not, rows wider
+// and narrower than the pixels that a kernel takes at once, channels on and off the vector width.
+TEST(ConvolutionKernels, EqualThePlainConvolutionOnTheShapesOfNetworks)
+{
+    ForEachInstructionSet([&] {
+        int seed = 500;
+        for (const bool isChannelwise : {true, false}) {
+            for (const int channels : {1, 4, 8, 13, 16, 24, 96}) {
+                for (const auto& [stride, width] : {std::pair{1, 1}, {1, 15}, {1, 17}, {1, 40}, {2, 33}}) {
+                    CConvParams params{channels, isChannelwise ? channels : channels + 3, 3, 3, stride, stride, 1, 1, 1,
+                        1, isChannelwise, {TActivationFunction::ReLU, 6}};
+                    SCOPED_TRACE(testing::Message() << (isChannelwise ? "channel-wise, " : "") << channels
+                                                    << " channels, stride " << stride << ", width " << width);
+                    expectPlainResults(params, 5, width, true, stride == 1, ++seed);
+                }
+            }
         }
     });
 }

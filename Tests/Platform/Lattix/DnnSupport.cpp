@@ -33,6 +33,13 @@ CBlobDesc ImageDesc(int objects, int height, int width, int channels)
     return desc;
 }
 
+void SetRandomSource(CDnn& dnn, const CBlobDesc& desc, unsigned int seed)
+{
+    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(dnn.GetMathEngine(), CT_Float, desc);
+    blob->CopyFrom(RandomValues(desc.BlobSize(), seed));
+    CheckCast<CSourceLayer>(dnn.GetLayer("source"))->SetBlob(blob);
+}
+
 CLayerBench::CLayerBench(const CPtr<CBaseLayer>& layer) :
     dnn(random, GetDefaultCpuMathEngine()), layer(layer), sink(New<CSinkLayer>(GetDefaultCpuMathEngine()))
 {
@@ -74,13 +81,16 @@ void ForEachInstructionSet(const std::function<void()>& check)
     hwy::SetSupportedTargetsForTest(0);
 }
 
-void ExpectClose(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
+std::string StoreNet(CDnn& dnn)
 {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t index = 0; index < actual.size(); ++index) {
-        const float bound = tolerance * std::max(1.F, std::abs(expected[index]));
-        ASSERT_NEAR(actual[index], expected[index], bound) << "at " << index;
-    }
+    return StoreBytes([&](CArchive& archive) { dnn.Serialize(archive); });
+}
+
+std::string LoadNetError(const std::string& bytes)
+{
+    CRandom random;
+    CDnn dnn(random, GetDefaultCpuMathEngine());
+    return ErrorOf([&] { LoadBytes(bytes, [&](CArchive& archive) { dnn.Serialize(archive); }); });
 }
 
 void RoundTrip(CDnn& from, CDnn& to)

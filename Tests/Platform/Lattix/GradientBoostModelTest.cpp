@@ -1,7 +1,9 @@
+#include "CompleteTrees.h"
 #include "TestSupport.h"
 
 #include <Lattix/GradientBoostModel.h>
 
+#include <cmath>
 #include <random>
 
 namespace Testing {
@@ -102,6 +104,54 @@ TEST(GradientBoostModel, PredictsWhatANaiveWalkOfItsTreesGives)
         ASSERT_EQ(reordered->Predict(data), expected) << sample;
     }
     EXPECT_INTERNAL_ERROR(model->Predict(CFloatVector(featuresCount - 1)));
+}
+
+// The complete layout against the walk of each tree, on values at, just below and just above the thresholds as floats
+// (most thresholds lie between two floats), and on values that are not numbers or infinite.
+TEST(GradientBoostModel, CompleteTreesSumWhatTheWalksOfTheTreesGive)
+{
+    std::mt19937 random(11);
+    constexpr int featuresCount = 5;
+    const auto anyOf = [&](const auto& range) { return range[random() % std::size(range)]; };
+    for (const int depth : {0, 1, 3, 6, CCompleteTrees::MaxLevels}) {
+        SCOPED_TRACE(depth);
+        // A count of trees off the width of the walk's groups.
+        CArray<CGradientBoostTree> trees;
+        std::vector<double> thresholds{0};
+        for (int index = 0; index < 13; ++index) {
+            trees.Add(randomTree(random, featuresCount, index == 0 ? 0 : depth));
+            for (const CNode& node : trees.Last()) {
+                if (!node.IsLeaf()) {
+                    thresholds.push_back(node.Value);
+                }
+            }
+        }
+        const CCompleteTrees completeTrees(trees);
+        for (int sample = 0; sample < 300; ++sample) {
+            std::vector<float> data(featuresCount);
+            for (float& value : data) {
+                const float near = static_cast<float>(anyOf(thresholds));
+                const float values[] = {near, std::nextafter(near, -INFINITY), std::nextafter(near, INFINITY), NAN,
+                    INFINITY, -INFINITY, std::uniform_real_distribution(-1.2F, 1.2F)(random)};
+                value = anyOf(values);
+            }
+            double expected = 0;
+            for (const CGradientBoostTree& tree : trees) {
+                expected += WalkTree(tree, data);
+            }
+            ASSERT_TRUE(completeTrees.Serves(data));
+            ASSERT_EQ(completeTrees.Sum(data), expected) << sample;
+        }
+        EXPECT_EQ(completeTrees.Serves(std::vector<float>(featuresCount - 1)), depth == 0);
+    }
+    // One level more is left to the walks.
+    CGradientBoostTree chain;
+    for (int level = 0; level <= CCompleteTrees::MaxLevels; ++level) {
+        chain.Add(branch(0, level, 2 * level + 1, 2 * level + 2));
+        chain.Add(leaf(level));
+    }
+    chain.Add(leaf(-1));
+    EXPECT_FALSE(CCompleteTrees(std::vector{chain}).Serves(std::vector<float>(featuresCount)));
 }
 
 TEST(GradientBoostModel, CountsTheBranchesOnEachFeature)

@@ -172,7 +172,23 @@ CFloatVector operator*(const CFloatMatrix& matrix, const CFloatVector& vector)
 {
     Require(vector.Size() == matrix.ColsCount(), "{} columns meet {} elements", matrix.ColsCount(), vector.Size());
     CFloatVector product(matrix.RowsCount());
-    for (int i = 0; i < matrix.RowsCount(); ++i) {
+    // Four rows at a time, each summed from its first column on as it would be alone: their four chains of additions,
+    // each waiting on the one before, overlap.
+    const double* values = vector.GetPtr();
+    int i = 0;
+    for (; i + 4 <= matrix.RowsCount(); i += 4) {
+        const double* rows[4] = {matrix[i], matrix[i + 1], matrix[i + 2], matrix[i + 3]};
+        double sums[4] = {};
+        for (int k = 0; k < vector.Size(); ++k) {
+            for (int row = 0; row < 4; ++row) {
+                sums[row] += values[k] * rows[row][k];
+            }
+        }
+        for (int row = 0; row < 4; ++row) {
+            product.SetAt(i + row, sums[row]);
+        }
+    }
+    for (; i < matrix.RowsCount(); ++i) {
         product.SetAt(i, std::inner_product(vector.begin(), vector.end(), matrix[i], 0.0));
     }
     return product;

@@ -10,6 +10,7 @@ CObjectFeatures::CObjectFeatures(const IFeaturesValues* values, const CFeaturesS
 
 CObjectFeatures CObjectFeatures::GetSubset(const CFeaturesSet& subset) const
 {
+    Require(values != nullptr, "object features without values have no subset");
     CArray<int> indices;
     CalcIndicesArray(set, subset, indices);
     return CObjectFeatures(values->GetSubset(indices), subset);

@@ -189,6 +189,38 @@ void CFactor::Normalize()
 
 namespace {
 
+// The first domain followed by the variables of the second that it lacks; positions[i] is where variable i of the
+// second stands in it.
+CFactorDomain unionOf(const CFactorDomain& first, const CFactorDomain& second, CFastArray<int, 4>& positions)
+{
+    CFactorDomain domain = first;
+    for (const CFactorVariableInfo& info : second) {
+        int position = domain.Find(info.Id);
+        if (position == NotFound) {
+            position = domain.Size();
+            domain.Add(info);
+        }
+        Require(domain[position].ValuesCount == info.ValuesCount,
+            "the variable {} has {} values in one factor and {}"
+            " in the other",
+            info.Id, domain[position].ValuesCount, info.ValuesCount);
+        positions.Add(position);
+    }
+    return domain;
+}
+
+// The strides in a union of the variables that stand at these positions of it, in their order; 0 for the others.
+CFastArray<int, 4> stridesAt(const CFactorDomain& domain, const CFastArray<int, 4>& positions)
+{
+    CFastArray<int, 4> strides(domain.Size());
+    int stride = 1;
+    for (int position : positions) {
+        strides[position] = stride;
+        stride *= domain[position].ValuesCount;
+    }
+    return strides;
+}
+
 // Walks the union of the operands' domains, keeping the index of each operand in step.
 template<class Operation>
 CFactor combine(const CFactor& first, const CFactor& second, Operation operation)
@@ -199,28 +231,11 @@ CFactor combine(const CFactor& first, const CFactor& second, Operation operation
     if (second.IsEmpty()) {
         return first;
     }
-    CFactorDomain domain = first.GetDomain();
     CFastArray<int, 4> secondPositions;
-    for (const CFactorVariableInfo& info : second.GetDomain()) {
-        int position = domain.Find(info.Id);
-        if (position == NotFound) {
-            position = domain.Size();
-            domain.Add(info);
-        }
-        Require(domain[position].ValuesCount == info.ValuesCount,
-            "the variable {} has {} values in one factor and {}"
-            " in the other",
-            info.Id, domain[position].ValuesCount, info.ValuesCount);
-        secondPositions.Add(position);
-    }
+    const CFactorDomain domain = unionOf(first.GetDomain(), second.GetDomain(), secondPositions);
     CFastArray<int, 4> firstStrides = GetStrides(first.GetDomain());
     firstStrides.SetSize(domain.Size());
-    CFastArray<int, 4> secondStrides(domain.Size());
-    int stride = 1;
-    for (int position : secondPositions) {
-        secondStrides[position] = stride;
-        stride *= domain[position].ValuesCount;
-    }
+    const CFastArray<int, 4> secondStrides = stridesAt(domain, secondPositions);
 
     CFloatVector result(domain.GetFactorValuesCount());
     double* values = result.CopyOnWrite();

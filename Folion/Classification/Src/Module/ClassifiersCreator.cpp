@@ -74,7 +74,7 @@ CPtr<IProbabilityDistribution> CClassifiersCreator::CreateMixtureDistribution(
     const CArray<double>& weights, const CArray<CPtr<const IProbabilityDistribution>>& distributions) const
 {
     Require(weights.Size() == distributions.Size(),
-        {"ClassifiersCreator", 107, "{} weights cannot go with {} distributions"}, weights.Size(),
+        {"ClassifiersCreator", 107, "a mixture of {} weights cannot have {} distributions"}, weights.Size(),
         distributions.Size());
     CArray<CMixtureDistribution::CComponent> components;
     components.Grow(weights.Size());

@@ -152,7 +152,7 @@ private:
     std::unique_ptr<CPart> projection;
     bool hasResidual = false;
 
-    void runBand(const float* input, int first, int rows, float* wide, float* narrow, float* output) const;
+    int runBand(const float* input, int first, int rows, int kept, float* wide, float* narrow, float* output) const;
 };
 
 } // namespace Lattix

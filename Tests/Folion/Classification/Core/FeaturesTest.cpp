@@ -39,6 +39,9 @@ TEST(FeaturesSet, InfosFollowTheNames)
         L"Test", L"Mark", L"The mark", +[](const CRuler&) { return 'x'; });
     EXPECT_EQ(CFeatureInfo::GetFeatureType(L"Test_Mark"), TFeatureType::Char);
     EXPECT_FALSE(CFeatureInfo::IsRegisteredFeatureName(L"test_mark"));
+    EXPECT_EQ(CFeatureInfo::GetGroupName(L"Test_Mark"), L"Test");
+    EXPECT_INTERNAL_ERROR(CFeatureInfo::GetGroupName(L"Test_Unknown"));
+    EXPECT_INTERNAL_ERROR(CFeatureInfo::GetFeatureType(L"Test_Unknown"));
     EXPECT_EQ((length.GetCalculateFunction<double, CRuler>().Calculate({})), 2.5);
     EXPECT_INTERNAL_ERROR(mark.GetCalculateFunction<double, CRuler>());
 
@@ -49,6 +52,65 @@ TEST(FeaturesSet, InfosFollowTheNames)
     set = CFeaturesSet{L"Test_Length", L"Test_Unknown"};
     EXPECT_INTERNAL_ERROR(set.GetFeatureInfo(0));
     EXPECT_INTERNAL_ERROR(set.GetFeatureInfo(0)); // The failure left no half-filled cache.
+}
+
+TEST(FeaturesSet, EveryChangeOfTheNamesRenewsTheInfos)
+{
+    const CFeatureInfo length(
+        L"Test", L"Length", L"The length", +[](const CRuler&) { return 2.5; });
+    const CFeatureInfo mark(
+        L"Test", L"Mark", L"The mark", +[](const CRuler&) { return 'x'; });
+    const CXmlText xml("<FeaturesSet><Item CompactName='Test_Mark'/><Other CompactName='Test_Length'/></FeaturesSet>");
+    const CBytes names = CBytes().Strings({"Test_Mark"});
+    const CFeaturesSet marked{L"Test_Mark"};
+
+    const std::pair<const char*, std::function<void(CFeaturesSet&)>> changes[] = {
+        {"Add", [](CFeaturesSet& set) { set.Add(L"Test_Mark"); }},
+        {"Add of names",
+            [](CFeaturesSet& set) {
+                set.Add(CArray<CUnicodeString>{L"Test_Mark", L"Test_Length"});
+            }},
+        {"DeleteAll", [](CFeaturesSet& set) { set.DeleteAll(); }},
+        {"indexing", [](CFeaturesSet& set) { set[0] = L"Test_Mark"; }},
+        {"assignment", [&](CFeaturesSet& set) { set = marked; }},
+        {"Load", [&](CFeaturesSet& set) { set.Load(xml.Root()); }},
+        {"Serialize", [&](CFeaturesSet& set) { LoadBytes(names, [&](CArchive& archive) { set.Serialize(archive); }); }},
+        {"operator>>",
+            [&](CFeaturesSet& set) {
+                LoadBytes(CBytes().Small(3).Raw(names.Get()), [&](CArchive& archive) { archive >> set; });
+            }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        CFeaturesSet set{L"Test_Length"};
+        ASSERT_EQ(set.GetFeatureInfo(0), &length);
+        change(set);
+        ASSERT_NE(set, CFeaturesSet{L"Test_Length"});
+        int index = 0;
+        for (const CUnicodeString& featureName : set) {
+            EXPECT_EQ(set.GetFeatureInfo(index++), CFeatureInfo::GetMap().Get(featureName));
+        }
+        EXPECT_INTERNAL_ERROR(set.GetFeatureInfo(set.Size()));
+    }
+}
+
+TEST(FeaturesSet, EmptySetsAndMissingNames)
+{
+    const CFeaturesSet empty;
+    const CFeaturesSet set{L"A", L"B", L"A"};
+    EXPECT_EQ(empty, CFeaturesSet());
+    EXPECT_TRUE(empty.IsSubsetOf(set));
+    EXPECT_TRUE(empty.IsSubsetOf(empty));
+    EXPECT_FALSE(set.IsSubsetOf(empty));
+    EXPECT_EQ(set.Find(L"A"), 0);
+    EXPECT_EQ(set.Find(L"a"), NotFound);
+
+    CArray<int> indices{7};
+    CalcIndicesArray(set, empty, indices);
+    EXPECT_TRUE(indices.IsEmpty());
+    CalcIndicesArray(set, {L"B", L"A"}, indices);
+    EXPECT_EQ(indices, (CArray<int>{1, 0}));
+    EXPECT_INTERNAL_ERROR(CalcIndicesArray(set, {L"C"}, indices));
 }
 
 TEST(FeaturesSet, ArchiveVersions)
@@ -76,6 +138,7 @@ TEST(ObjectFeatures, SubsetsByNameIndexAndBit)
     EXPECT_INTERNAL_ERROR(AsDoubleFeaturesValues(&values));
     EXPECT_INTERNAL_ERROR(CObjectFeatures(&values, {L"A"}));
     EXPECT_INTERNAL_ERROR(CObjectFeatures(nullptr, {}));
+    EXPECT_INTERNAL_ERROR(CObjectFeatures().GetSubset({}));
 }
 
 TEST(ObjectFeatures, ContainersAreStoredByNameAndKeepTheirSign)
@@ -89,6 +152,25 @@ TEST(ObjectFeatures, ContainersAreStoredByNameAndKeepTheirSign)
         EXPECT_EQ(ToBytes(values), bytes.Get());
     }
     EXPECT_EQ(CreateObject<ISimpleFeaturesValues<double>>(L"Folion.DoubleSimpleFeaturesValues")->GetBuffer(), nullptr);
+}
+
+TEST(ObjectFeatures, EmptyContainers)
+{
+    const CBytes bytes = CBytes().NewClass("Folion.DoubleSimpleFeaturesValues").Int(0);
+    const auto values = FromBytes<CPtr<IFeaturesValues>>(bytes);
+    EXPECT_EQ(values->Size(), 0);
+    EXPECT_EQ(CheckCast<const ISimpleFeaturesValues<double>>(values.Ptr())->GetBuffer(), nullptr);
+    EXPECT_EQ(ToBytes(values), bytes.Get());
+    EXPECT_ERROR(
+        BadArchive, FromBytes<CPtr<IFeaturesValues>>(CBytes().NewClass("Folion.CharSimpleFeaturesValues").Int(-1)));
+
+    const CObjectFeatures features = MakeFeatures<double>({L"A", L"B"}, {5, 6});
+    EXPECT_EQ(features.GetFeaturesValues()->GetSubset(CDynamicBitSet())->Size(), 0);
+    EXPECT_EQ(features.GetSubset({}).GetFeaturesValues()->Size(), 0);
+
+    const CObjectFeatures none = CTempObjectFeatures().ToObjectFeatures();
+    EXPECT_TRUE(none.GetFeaturesSet().IsEmpty());
+    EXPECT_EQ(none.GetFeaturesValues()->Size(), 0);
 }
 
 TEST(ObjectFeatures, AreBuiltFromPairs)

@@ -2,6 +2,9 @@
 
 #include <Folion/Core/FloatMatrix.h>
 
+#include <cmath>
+#include <random>
+
 namespace Testing {
 
 using namespace Folion;
@@ -35,6 +38,30 @@ TEST(FloatMatrix, Arithmetic)
     EXPECT_INTERNAL_ERROR(CFloatMatrix(65536, 65536));
 }
 
+// Rows go four at a time and the rest one by one; each is summed from its first column on, as a plain loop sums it.
+TEST(FloatMatrix, EachRowOfAProductWithAVectorIsSummedInColumnOrder)
+{
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    for (const int rows : {1, 4, 7, 9}) {
+        std::vector<double> values(rows * 37);
+        std::ranges::generate(values, [&] { return value(random); });
+        const CFloatMatrix matrix = matrixOf(rows, values);
+        std::vector<double> elements(37);
+        std::ranges::generate(elements, [&] { return value(random); });
+        const CFloatVector vector(37, elements.data());
+        const CFloatVector product = matrix * vector;
+        ASSERT_EQ(product.Size(), rows);
+        for (int row = 0; row < rows; ++row) {
+            double sum = 0;
+            for (int column = 0; column < 37; ++column) {
+                sum = sum + elements[column] * values[row * 37 + column];
+            }
+            EXPECT_EQ(product[row], sum) << rows << " rows, row " << row;
+        }
+    }
+}
+
 TEST(FloatMatrix, Inversion)
 {
     const CFloatMatrix original = matrixOf(3, {0, 1, 2, 1, 0, 3, 4, -3, 8});
@@ -50,11 +77,63 @@ TEST(FloatMatrix, Inversion)
     EXPECT_EQ(UnicodeStr(singular.GetBody()), L"2\t4\t1\t2\t");
 }
 
+TEST(FloatMatrix, InversionPivots)
+{
+    const struct {
+        const char* Name;
+        CFloatMatrix Matrix;
+        bool IsInvertible;
+        // On failure, the product of the pivots met before the zero one.
+        double Determinant;
+        CFloatMatrix Inverse;
+    } cases[] = {
+        {"one exchange", matrixOf(2, {0, 1, 1, 0}), true, -1, matrixOf(2, {0, 1, 1, 0})},
+        {"a zero pivot", matrixOf(2, {2, 0, 0, 0}), false, 2, {}},
+        // Of 2 and -2 the upper one is the pivot, and the rounding shows it: the lower one would give 7 + 2 ulp.
+        {"equal magnitudes", matrixOf(3, {1, 2, 0, 2, 5, -7, -2, -2, -7}), true, std::nextafter(7.0, 0.0),
+            matrixOf(3, {-7, 2, -2, 4, -1, 1, 6 / 7.0, -2 / 7.0, 1 / 7.0})},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        CFloatMatrix matrix = test.Matrix;
+        const CFloatMatrix copy = matrix;
+        double determinant = 0;
+        ASSERT_EQ(matrix.Invert(determinant), test.IsInvertible);
+        EXPECT_EQ(determinant, test.Determinant);
+        EXPECT_TRUE(AreApproximatelyEqual(matrix, test.IsInvertible ? test.Inverse : test.Matrix, 1e-12));
+        EXPECT_EQ(UnicodeStr(copy), UnicodeStr(test.Matrix));
+    }
+    CFloatMatrix empty;
+    double determinant = 0;
+    EXPECT_INTERNAL_ERROR(empty.Invert(determinant));
+    CFloatMatrix oblong(1, 2);
+    EXPECT_INTERNAL_ERROR(oblong.Invert(determinant));
+}
+
+TEST(FloatMatrix, CopiesKeepTheirValues)
+{
+    CFloatMatrix matrix(2, 3, 1.5);
+    const CFloatMatrix beforeSetAt = matrix;
+    matrix.SetAt(1, 2, 7);
+    const CFloatMatrix beforeSum = matrix;
+    matrix += CFloatMatrix(2, 3, 1);
+    const CFloatMatrix beforeUnitify = matrix;
+    matrix.Unitify();
+    EXPECT_EQ(UnicodeStr(beforeSetAt), L"1.5\t1.5\t1.5\t\r\n1.5\t1.5\t1.5\t\r\n");
+    EXPECT_EQ(UnicodeStr(beforeSum), L"1.5\t1.5\t1.5\t\r\n1.5\t1.5\t7\t\r\n");
+    EXPECT_EQ(UnicodeStr(beforeUnitify), L"2.5\t2.5\t2.5\t\r\n2.5\t2.5\t8\t\r\n");
+    EXPECT_EQ(UnicodeStr(matrix), L"1\t0\t0\t\r\n0\t1\t0\t\r\n");
+    // Only the values are compared.
+    EXPECT_TRUE(AreApproximatelyEqual(matrixOf(1, {1, 2, 3, 4}), matrixOf(2, {1, 2, 3, 4}), 1e-9));
+    EXPECT_FALSE(AreApproximatelyEqual(matrixOf(1, {1, 2, 3, 4}), matrixOf(2, {1, 2, 3, 4.5}), 0.1));
+}
+
 TEST(FloatMatrix, ArchiveFormMustBeConsistent)
 {
     const CBytes bytes = CBytes().Int(1).Int(2).Doubles({3, 4});
     EXPECT_EQ(ToBytes(matrixOf(1, {3, 4})), bytes.Get());
     EXPECT_EQ(UnicodeStr(FromBytes<CFloatMatrix>(bytes)), L"3\t4\t\r\n");
+    EXPECT_EQ(ToBytes(CFloatMatrix(2, 3)).size(), 4 + 4 + 4 + 6 * 8);
     EXPECT_EQ(FromBytes<CFloatMatrix>(ToBytes(CFloatMatrix())).Size(), 0);
     EXPECT_ERROR(BadArchive, FromBytes<CFloatMatrix>(CBytes().Int(2).Int(2).Doubles({3, 4})));
     EXPECT_ERROR(BadArchive, FromBytes<CFloatMatrix>(CBytes().Int(-1).Int(-2).Doubles({3, 4})));
@@ -80,6 +159,15 @@ TEST(FloatMatrix, XmlAndTextForms)
     EXPECT_TRUE(Value(lines, matrix, 1, 2));
     EXPECT_EQ(UnicodeStr(matrix), L"1\t2.5\t\r\n3\t4\t\r\n");
     EXPECT_INTERNAL_ERROR(Value(lines, matrix, 3, 2));
+    EXPECT_INTERNAL_ERROR(Value(lines, matrix, 4, -1));
+    EXPECT_INTERNAL_ERROR(Value(lines, matrix, 0, 0));
+
+    const CArray<CUnicodeString> five{L"a", L"b", L"1 2", L"3\t4", L"5 6\t"};
+    ASSERT_TRUE(Value(five, matrix, 2, -1));
+    EXPECT_EQ(UnicodeStr(matrix), L"1\t2\t\r\n3\t4\t\r\n5\t6\t\r\n");
+    EXPECT_FALSE(Value(five, matrix, 1, -1));
+    EXPECT_EQ(matrix.RowsCount(), 4);
+    EXPECT_INTERNAL_ERROR(Value({L"", L"1"}, matrix, 0, -1));
 }
 
 } // namespace Testing

@@ -138,6 +138,55 @@ TEST(ConvolutionalLayer, ConvolvesOverTheValidRegionInBothForms)
     }
 }
 
+// The vector form's order: per kernel row, four lane sums over the run of k cells of the padded input (a value
+// t of the run goes to lane t % 4), joined as (0 + 2) + (1 + 3), and the rows' sums added one after the other.
+float vectorFormConvolution(const CMatrix3& input, const CConvolutionalLayer::CKernel& kernel, int i, int j)
+{
+    const int k = kernel.Size();
+    const int stride = input.Stride();
+    float total = 0;
+    for (int r = 0; r < k; ++r) {
+        float lanes[4] = {};
+        for (int t = 0; t < k * stride; ++t) {
+            const int s = t / stride;
+            const int c = t % stride;
+            const float weight = c < kernel.GetMatrixItems().Size()
+                ? static_cast<float>(kernel.GetMatrixItems()[c][k - 1 - r][k - 1 - s])
+                : 0.f;
+            lanes[t % 4] += input.Cell(i + r, j + s)[c] * weight;
+        }
+        total += (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+    }
+    return total;
+}
+
+// Kernels go through the vector form in groups of eight and four, and one by one for the rest: each of them adds in
+// the one order.
+TEST(ConvolutionalLayer, TheVectorFormAddsLaneSumsRowByRowForEveryKernel)
+{
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> value(-2, 2);
+    for (const int kernels : {1, 4, 8, 13}) {
+        CConvolutionalLayer layer(Vector);
+        layer.SetActivationFunctionType(TActivationFunctionType::PositivePart);
+        for (int kernel = 0; kernel < kernels; ++kernel) {
+            layer.AddKernel(CConvolutionalLayer::CKernel(randomMatrices(random, 6, 3), value(random)));
+        }
+        const CMatrix3 input = makeMatrix(6, 7, 6, Vector, [&](int, int, int) { return value(random); });
+        const CMatrix3 output = layer.Calculate(input);
+        for (int i = 0; i < output.Rows(); ++i) {
+            for (int j = 0; j < output.Columns(); ++j) {
+                for (int n = 0; n < kernels; ++n) {
+                    const CConvolutionalLayer::CKernel& kernel = *layer.GetKernels()[n];
+                    const float expected =
+                        vectorFormConvolution(input, kernel, i, j) + static_cast<float>(kernel.GetFreeTerm());
+                    EXPECT_EQ(at(output, i, j, n), std::max(expected, 0.f)) << kernels << " kernels, kernel " << n;
+                }
+            }
+        }
+    }
+}
+
 TEST(ConvolutionalLayer, AKernelCornerPicksTheFarInputCell)
 {
     CFloatMatrix corner(3, 3, 0.0);

@@ -114,29 +114,42 @@ TEST(ImageToImage, BothStrategiesGiveTheMapOfOneImage)
     CClassifiersManager::ReleaseObject();
 }
 
+// The classifier as it was made and as a ".clc" file gives it back: both strategies give the same maps of each.
 TEST(ImageToImage, BothStrategiesGiveTheMapsOfTwoImages)
 {
+    const CPatternsFolder patterns;
+    const std::unique_ptr<CImageToImageClassifier> made = twoImagesClassifier();
+    {
+        CClassifiersCollection collection;
+        collection.Add(twoImagesClassifier().release());
+        collection.SaveToFile(patterns / L"TwoMaps.clc");
+    }
+    const CImageToImageClassifier& read =
+        *CClassifiersManager::GetObjectW()->GetImageToImageClassifier(L"TwoMaps", L"Pair");
     const CPixels bw = page();
     const CPixels gray = CPixels::Make(20, 15, [](int x, int y) { return x < 10 && y < 5 ? 255 : 0; });
     const CPixels darkness = CPixels::Make(40, 30, [&](int x, int y) { return gray.At(x / 2, y / 2); });
-    const std::unique_ptr<CImageToImageClassifier> classifier = twoImagesClassifier();
-    EXPECT_EQ(classifier->GetMainInputParams().LayerName, "BWImage");
-    CArray<CImageToMapClassifierInputParams> additional;
-    classifier->GetAdditionalInputParams(additional);
-    ASSERT_EQ(additional.Size(), 1);
-    EXPECT_EQ(additional.First().ScaleDivisor, 2);
-    EXPECT_EQ(additional.First().LayerName, "GrayImage");
-    for (const bool isWhole : {false, true}) {
-        const CArray<CPtr<Image::IImage>> maps =
-            classify(*classifier, bw.ToImage(), gray.ToImage(TFormat::Gray, 150), isWhole);
-        ASSERT_EQ(maps.Size(), 2);
-        EXPECT_EQ(CPixels::Of(maps[0]), inkMap(bw)) << isWhole;
-        EXPECT_EQ(CPixels::Of(maps[1]), darkness) << isWhole;
+    for (const CImageToImageClassifier* classifier : {static_cast<const CImageToImageClassifier*>(made.get()), &read}) {
+        const bool isRead = classifier == &read;
+        EXPECT_EQ(classifier->GetMainInputParams().LayerName, "BWImage");
+        CArray<CImageToMapClassifierInputParams> additional;
+        classifier->GetAdditionalInputParams(additional);
+        ASSERT_EQ(additional.Size(), 1);
+        EXPECT_EQ(additional.First().ScaleDivisor, 2);
+        EXPECT_EQ(additional.First().LayerName, "GrayImage");
+        for (const bool isWhole : {false, true}) {
+            const CArray<CPtr<Image::IImage>> maps =
+                classify(*classifier, bw.ToImage(), gray.ToImage(TFormat::Gray, 150), isWhole);
+            ASSERT_EQ(maps.Size(), 2);
+            EXPECT_EQ(CPixels::Of(maps[0]), inkMap(bw)) << isRead << isWhole;
+            EXPECT_EQ(CPixels::Of(maps[1]), darkness) << isRead << isWhole;
+        }
+        // The main image must not have the lower resolution.
+        EXPECT_INTERNAL_ERROR(
+            classify(*classifier, bw.ToImage(TFormat::Bilevel, 100), gray.ToImage(TFormat::Gray, 150), true));
+        EXPECT_INTERNAL_ERROR(classify(*classifier, bw.ToImage(), nullptr, true));
     }
-    // The main image must not have the lower resolution.
-    EXPECT_INTERNAL_ERROR(
-        classify(*classifier, bw.ToImage(TFormat::Bilevel, 100), gray.ToImage(TFormat::Gray, 150), true));
-    EXPECT_INTERNAL_ERROR(classify(*classifier, bw.ToImage(), nullptr, true));
+    CClassifiersManager::ReleaseObject();
 }
 
 // A main image of odd width: its last column of tiles starts at 33, which the ratio of 2 does not divide, so the gray

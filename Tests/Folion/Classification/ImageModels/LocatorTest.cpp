@@ -20,10 +20,10 @@ CClassificationTargets markTarget()
 }
 
 // The detector of cells over a source of its own filler.
-Lattix::CDnnWrapper* detector(CHandNetwork& network, float classBias = 10)
+Lattix::CDnnWrapper* detector(CHandNetwork& network, const std::vector<float>& classBiases = {10})
 {
     const std::string source = network.Source("image", 1, 16, 16, 1, New<CDarknetDetectorDataFiller>());
-    AddCellDetector(network, source, classBias);
+    AddCellDetector(network, source, classBiases);
     return &network.Wrapper;
 }
 
@@ -118,10 +118,29 @@ TEST(ObjectsLocator, SkipsBoxesThatNoClassClaims)
     CHandNetwork network;
     CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
     locator.SetTargets(markTarget());
-    locator.SetCnnWrapper(*detector(network, -200));
+    locator.SetCnnWrapper(*detector(network, {-200}));
     CArray<CLocatedObject> objects;
     locator.Locate(CPixels::Make(16, 16, [](int x, int y) { return x < 8 && y < 8; }).ToImage(), objects);
     EXPECT_TRUE(objects.IsEmpty());
+}
+
+// Both classes score sigmoid(ln 9999) = 0.9999: the first takes the box, whose quality is the integer part of
+// 0.9999 x 1024, where the nearest integer would be 1024.
+TEST(ObjectsLocator, GivesATieToTheFirstClassAndTruncatesTheQuality)
+{
+    CHandNetwork network;
+    CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
+    CClassificationTargets targets = markTarget();
+    targets.Add(CClassificationTarget(L"Other"));
+    locator.SetTargets(targets);
+    const float even = std::log(9999.F);
+    locator.SetCnnWrapper(*detector(network, {even, even}));
+    CArray<CLocatedObject> objects;
+    locator.Locate(CPixels::Make(16, 16, [](int x, int y) { return x >= 8 && y < 8; }).ToImage(), objects);
+    ASSERT_EQ(objects.Size(), 1);
+    EXPECT_EQ(objects[0].Rect, (CRect{8, 0, 16, 8}));
+    EXPECT_EQ(objects[0].Target, CClassificationTarget(L"Mark"));
+    EXPECT_EQ(objects[0].Quality, CQuality(1023));
 }
 
 TEST(ObjectsLocator, RefusesNetworksWithoutItsClasses)

@@ -3,6 +3,7 @@
 #include "ModelSupport.h"
 #include "TestSupport.h"
 
+#include <Folion/ImageModels/ImageClassifier.h>
 #include <Folion/ImageModels/MultiTaskImageClassifier.h>
 #include <Folion/Module/ClassifiersManager.h>
 
@@ -52,6 +53,34 @@ std::vector<double> valuesOf(const CFloatVector& vector)
     return {vector.begin(), vector.end()};
 }
 
+// Over 1 x 5 pictures in batches of 8: the sink gives the five pixels as they are filled, white +1 and black -1.
+CPtr<CLattixCNNBasedRleImageClassifierBody> pixelsBody()
+{
+    CHandNetwork network;
+    std::vector<float> identity(25, 0.F);
+    for (int index = 0; index < 5; ++index) {
+        identity[index * 6] = 1;
+    }
+    network.Sink(network.FullyConnected(
+        network.Source("in", 8, 1, 5, 1, WhitePositive()), identity, std::vector<float>(5, 0.F)));
+    CPtr<CLattixCNNBasedRleImageClassifierBody> body = New<CLattixCNNBasedRleImageClassifierBody>();
+    body->SetCnnWrapper(network.Wrapper);
+    return body;
+}
+
+// A picture of 1 x 5 black at x, and what the pixels body answers for it.
+CPixels blackAt(int x)
+{
+    return CPixels::Make(5, 1, [x](int column, int) { return column == x; });
+}
+
+std::vector<double> pixelsOf(int x)
+{
+    std::vector<double> values(5, 1);
+    values[x] = -1;
+    return values;
+}
+
 const CPixels leftBar = CPixels::Draw({"#.", "#."});
 const CPixels blank = CPixels::Draw({"..", ".."});
 const CPixels fullRight = CPixels::Draw({".#", "##"});
@@ -75,6 +104,89 @@ TEST(NetworkBody, ReadsEachSinkOfOneRun)
         samplesOf({blank, blank, blank, blank, blank}), {L"SinkInk", L"SinkSide"}, results));
     CArray<CFloatVector> probabilities;
     EXPECT_INTERNAL_ERROR(body->EstimateProbabilities(samplesOf({leftBar}), probabilities));
+}
+
+// The places of the batch beyond the samples are dropped; a sink of five values per object gives them all.
+TEST(NetworkBody, TakesUpToItsBatchAndKeepsEveryValueOfTheSink)
+{
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> body = pixelsBody();
+    EXPECT_EQ(body->GetBatchSize(), 8);
+    std::vector<CPixels> pictures;
+    CArray<CRleImageWithPadding> rleImages;
+    for (int index = 0; index < 9; ++index) {
+        pictures.push_back(blackAt(index % 5));
+        rleImages.Add(CRleImageWithPadding(pictures.back().ToRle()));
+    }
+    CArray<CFloatVector> fromImages;
+    body->EstimateProbabilities(samplesOf({pictures[2], pictures[0], pictures[4]}), fromImages);
+    CArray<CFloatVector> fromRle;
+    body->EstimateProbabilities(CArray<CRleImageWithPadding>{rleImages[2], rleImages[0], rleImages[4]}, fromRle);
+    for (const CArray<CFloatVector>* result : {&fromImages, &fromRle}) {
+        ASSERT_EQ(result->Size(), 3);
+        EXPECT_EQ(valuesOf((*result)[0]), pixelsOf(2));
+        EXPECT_EQ(valuesOf((*result)[1]), pixelsOf(0));
+        EXPECT_EQ(valuesOf((*result)[2]), pixelsOf(4));
+    }
+
+    CArray<CFloatVector> probabilities;
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 62",
+        body->EstimateProbabilities(samplesOf(pictures), probabilities));
+    EXPECT_ERROR(
+        "InternalError LtxCNNBasedImageClassifierBody 35", body->EstimateProbabilities(rleImages, probabilities));
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 57",
+        body->EstimateProbabilities(CPointerArray<CArray<CPtr<const Image::IImage>>>(), probabilities));
+    CSamples withoutImage;
+    withoutImage.Add(std::make_unique<CArray<CPtr<const Image::IImage>>>());
+    EXPECT_ERROR(
+        "InternalError LtxCNNBasedImageClassifierBody 58", body->EstimateProbabilities(withoutImage, probabilities));
+
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> empty = New<CLattixCNNBasedRleImageClassifierBody>();
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 56",
+        empty->EstimateProbabilities(samplesOf({pictures[0]}), probabilities));
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 32",
+        empty->EstimateProbabilities(CArray<CRleImageWithPadding>{rleImages[0]}, probabilities));
+    CArray<CArray<CFloatVector>> results;
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 82",
+        empty->ReadFromMultipleSinks(samplesOf({pictures[0]}), {L"sink"}, results));
+    EXPECT_TRUE(probabilities.IsEmpty());
+}
+
+// The archive keeps the network and its fillers; a version above 0 is refused.
+TEST(NetworkBody, ReadsBackItsArchive)
+{
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> read = New<CLattixCNNBasedRleImageClassifierBody>();
+    LoadBytes(ToBytes(*pixelsBody()), [&](CArchive& archive) { read->Serialize(archive); });
+    CArray<CFloatVector> result;
+    read->EstimateProbabilities(samplesOf({blackAt(3)}), result);
+    ASSERT_EQ(result.Size(), 1);
+    EXPECT_EQ(valuesOf(result.First()), pixelsOf(3));
+    EXPECT_ERROR(BadArchive, LoadBytes(CBytes().Small(1), [&](CArchive& archive) { read->Serialize(archive); }));
+}
+
+// The body has no XML form, and so an image classifier with it has none: storing it fails, alone or in a
+// collection's export, which then writes no file, and so does reading a body of either of its names.
+TEST(NetworkBody, LeavesItsClassifierWithoutAnXmlForm)
+{
+    const CImageClassifier classifier(L"Pixels", {}, twoTargets(L"White", L"Black"), nullptr, pixelsBody());
+    const CXmlText stored("<RleImageClassifier/>");
+    CXMLElement root = stored.Root();
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 179", classifier.Store(root));
+
+    CClassifiersCollection collection;
+    collection.Add(new CImageClassifier(classifier));
+    const CTempFolder folder;
+    EXPECT_ERROR(
+        "InternalError LtxCNNBasedImageClassifierBody 179", collection.StoreClassifiersToXML(folder.Path(), L"Export"));
+    EXPECT_TRUE(folder.List().empty());
+
+    for (const std::string name :
+        {"Folion.LtxCNNBasedImageClassifierBody", "Folion.LtxCNNBasedRleImageClassifierBody"}) {
+        const std::string xml = R"(<RleImageClassifier Version="1" Name="Pixels"><BasesNames/><Targets/>)"
+                                R"(<ClassifierBody ExternalName=")"
+            + name + R"("/></RleImageClassifier>)";
+        EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 186", CImageClassifier().Load(CXmlText(xml).Root()))
+            << name;
+    }
 }
 
 TEST(MultiTaskClassifier, AnswersTwoTasksFromOneRunThroughTheManager)

@@ -67,6 +67,8 @@ TEST(SimpleFiller, WritesEachFormatWithWhiteAtTheFlagsEnd)
     const auto colour = fill(*simpleFiller(true), onePixel(TFormat::Color, 10 | 20 << 8 | 30 << 16), 3);
     const auto light = [](int byte) { return 1.F - static_cast<float>(2 * (255 - byte)) / 255.F; };
     EXPECT_EQ(objectOf(colour), (std::vector<float>{light(30), light(20), light(10)}));
+    EXPECT_EQ(objectOf(fill(*simpleFiller(false), onePixel(TFormat::Color, 10 | 20 << 8 | 30 << 16), 3)),
+        (std::vector<float>{-light(30), -light(20), -light(10)}));
     EXPECT_INTERNAL_ERROR(fill(*simpleFiller(true), onePixel(TFormat::Color, 0), 1));
 }
 
@@ -93,6 +95,9 @@ TEST(SimpleFiller, KeepsItsFlagInTheArchive)
     EXPECT_TRUE(FromBytes<CSimpleImageSourceBlobFiller>(ToBytes(*filler)).IsWhitePositive());
     EXPECT_TRUE(FromBytes<CSimpleImageSourceBlobFiller>(CBytes().Small(0).Get()).IsWhitePositive());
     EXPECT_FALSE(FromBytes<CSimpleImageSourceBlobFiller>(ToBytes(*simpleFiller(false))).IsWhitePositive());
+    // Only a version above the current one is refused.
+    EXPECT_ERROR(BadArchive, FromBytes<CSimpleImageSourceBlobFiller>(CBytes().Small(2).Byte(1)));
+    EXPECT_TRUE(FromBytes<CSimpleImageSourceBlobFiller>(CBytes().Small(-1).Get()).IsWhitePositive());
 }
 
 // Each image must be of the object's size: no image writes past its object.
@@ -120,6 +125,44 @@ TEST(FillerBase, RefusesWhatDoesNotFitItsObjects)
     std::vector<float> values(8);
     blob->CopyTo(values);
     EXPECT_EQ(values, (std::vector<float>{0, 0, 0, 0, 1, -1, -1, 1}));
+
+    // Background goes into its one object; a padded RLE image needs the same fit as an image.
+    filler->FillBlobWithEmptyImage(*blob, 0);
+    blob->CopyTo(values);
+    EXPECT_EQ(values, (std::vector<float>{1, 1, 1, 1, 1, -1, -1, 1}));
+    EXPECT_INTERNAL_ERROR(filler->FillBlobWithEmptyImage(*blob, 2));
+    EXPECT_INTERNAL_ERROR(filler->FillBlob(CRleImageWithPadding(bar.ToRle(), 1, 0, 0, 0), *blob, 0));
+    desc.SetDimSize(Lattix::BD_Depth, 2);
+    desc.SetDimSize(Lattix::BD_Width, 2);
+    blob = Lattix::CDnnBlob::CreateBlob(Lattix::GetDefaultCpuMathEngine(), Lattix::CT_Float, desc);
+    EXPECT_INTERNAL_ERROR(filler->FillBlob(CPixels::Draw({"#."}).ToImage().Ptr(), *blob, 0));
+    EXPECT_INTERNAL_ERROR(filler->FillBlob(CRleImageWithPadding(CPixels::Draw({"#."}).ToRle()), *blob, 0));
+}
+
+// A bilevel or gray image goes into three channels too, each pixel's value written three times.
+TEST(FillerBase, FillsWholeBlobsAndTheirPlacesBeyondTheImages)
+{
+    const CDarknetDetectorDataFiller filler;
+    Lattix::CBlobDesc desc;
+    desc.SetDimSize(Lattix::BD_BatchWidth, 4);
+    desc.SetDimSize(Lattix::BD_Width, 2);
+    desc.SetDimSize(Lattix::BD_Channels, 3);
+    CPtr<Lattix::CDnnBlob> blob =
+        Lattix::CDnnBlob::CreateBlob(Lattix::GetDefaultCpuMathEngine(), Lattix::CT_Float, desc);
+    filler.FillBlob({CPtr<const Image::IImage>(CPixels::Draw({"#."}).ToImage()),
+                        CPtr<const Image::IImage>(CPixels{2, 1, {255, 0}}.ToImage(TFormat::Gray))},
+        *blob);
+    std::vector<float> values(24);
+    blob->CopyTo(values);
+    std::vector<float> expected{0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
+    expected.resize(24, 1.F);
+    EXPECT_EQ(values, expected);
+
+    CArray<CPtr<const Image::IImage>> five;
+    for (int index = 0; index < 5; ++index) {
+        five.Add(CPixels::Draw({"#."}).ToImage());
+    }
+    EXPECT_INTERNAL_ERROR(filler.FillBlob(five, *blob));
 }
 
 TEST(RleFiller, WritesStrokesAsWords)
@@ -144,7 +187,15 @@ TEST(RleFiller, WritesStrokesAsWords)
     EXPECT_INTERNAL_ERROR(filler.FillBuffer({CPtr<const Image::IImage>(CPixels::Draw({"#.#."}).ToImage())}, 1, busy));
     EXPECT_EQ(wordsOf(busy, 4), std::vector<std::uint32_t>(4, 0));
     EXPECT_INTERNAL_ERROR(fill(filler, onePixel(TFormat::Gray, 0), 1));
+    EXPECT_INTERNAL_ERROR(filler.FillObject(picture.ToImage(), 3, buffer, 0));
+    EXPECT_INTERNAL_ERROR(filler.FillObject(CRleImageWithPadding(picture.ToRle()), 3, buffer, 0));
     EXPECT_FALSE(filler.IsFormatSupported(TFormat::Gray));
+    EXPECT_FALSE(filler.IsFormatSupported(TFormat::Color));
+    EXPECT_TRUE(filler.IsFormatSupported(TFormat::Bilevel));
+
+    // Version 0 alone; a negative one passes the version test.
+    EXPECT_ERROR(BadArchive, FromBytes<CRleSourceBlobFiller>(CBytes().Small(1)));
+    EXPECT_EQ(ErrorOf([] { FromBytes<CRleSourceBlobFiller>(CBytes().Small(-1)); }), "");
 }
 
 TEST(DarknetFiller, WritesLightInZeroToOne)
@@ -159,7 +210,12 @@ TEST(DarknetFiller, WritesLightInZeroToOne)
     EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Color, 0xFF0000), 3)), (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Color, 0xFF0000), 1)), std::vector<float>{76.F / 255.F});
     EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Color, 0xFFFFFF), 1)), std::vector<float>{1});
+    EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Color, 0xFFFFFF), 3)), (std::vector<float>{1, 1, 1}));
+    // Luma rounds: (9798 x 200 + 19235 x 100 + 3735 x 50 + 16384) >> 15 = 124.
+    EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Color, 50 | 100 << 8 | 200 << 16), 1)),
+        std::vector<float>{124.F / 255.F});
     EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Gray, 255), 1)), std::vector<float>{0});
+    EXPECT_EQ(objectOf(fill(filler, onePixel(TFormat::Gray, 0), 3)), (std::vector<float>{1, 1, 1}));
     EXPECT_INTERNAL_ERROR(fill(filler, onePixel(TFormat::Gray, 0), 2));
     Lattix::CDnnBatchBuffer buffer(1, Lattix::CT_Float, 4);
     EXPECT_INTERNAL_ERROR(

@@ -77,4 +77,31 @@ TEST(ClassifiersCreator, RefusesWhatNoModelCanBeMadeOf)
         creator.CreateObjectsLocator(L"O", {}, {yes}, static_cast<const ISeveralLayersPreprocessor*>(nullptr)));
 }
 
+// A refusal says which kind of model refused, and why, with the value.
+TEST(ClassifiersCreator, RefusalsNameTheModelAndTheValue)
+{
+    const auto uniform = creator.CreateUniformDistribution(2, 1);
+    const std::pair<std::function<void()>, const char*> refusals[] = {
+        {[] { creator.CreateUniformDistribution(0, 1.5); },
+            "Internal error (UniformDistribution, line 65): a uniform distribution of dimension 0 cannot have the "
+            "density 1.5"},
+        {[&] {
+             creator.CreateMixtureDistribution({1, 1}, {uniform});
+         },
+            "Internal error (ClassifiersCreator, line 107): a mixture of 2 weights cannot have 1 distributions"},
+        {[&] { creator.CreateMixtureDistribution({-0.5}, {uniform}); },
+            "Internal error (MixtureDistribution, line 36): the weight -0.5 of a component is not above 0"},
+        {[] { creator.CreateBayesianClassifier(MakeParams(L"B", {L"A"}), {yes}, {nullptr}); },
+            "Internal error (BayesianClassifier, line 44): a distribution of a target is null"},
+        {[] {
+             creator.CreateBinaryLogisticRegression(MakeParams(L"L", {L"A"}), yes, no, 0, {1.0, 2.0});
+         },
+            "Internal error (BinaryLogisticRegression, line "},
+    };
+    for (const auto& [refuse, text] : refusals) {
+        EXPECT_THAT(ErrorTextOf(refuse), testing::StartsWith(text));
+    }
+    EXPECT_THAT(ErrorTextOf(refusals[4].first), HasSubstr("there are 2 Weights for 1 features"));
+}
+
 } // namespace Testing

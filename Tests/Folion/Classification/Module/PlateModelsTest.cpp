@@ -55,4 +55,18 @@ TEST(PlateModels, TheManagerHandsThemOutForCopies)
     CClassifiersManager::ReleaseObject();
 }
 
+// A caller of the module walks the engines and reads the catalogue through the inline accessors, which reach the
+// registries' heads in the module itself.
+TEST(PlateModels, CallersReachTheRegistriesOfTheModule)
+{
+    std::vector<std::wstring> engines;
+    for (const CInferenceEngineInfo* info = CInferenceEngineInfo::First(); info != nullptr; info = info->Next()) {
+        engines.emplace_back(info->GetName());
+    }
+    EXPECT_THAT(engines, testing::ElementsAre(L"JunctionTreeInferenceEngine", L"EnumeratingInferenceEngineName"));
+    EXPECT_EQ(CFeatureInfo::GetMap().Size(), 113);
+    EXPECT_TRUE(CFeatureInfo::IsRegisteredFeatureName(L"Barcode_HB_DP_Disp"));
+    EXPECT_FALSE(CFeatureInfo::IsRegisteredFeatureName(L"barcode_hb_dp_disp"));
+}
+
 } // namespace Testing

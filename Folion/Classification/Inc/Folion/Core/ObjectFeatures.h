@@ -16,7 +16,8 @@ public:
     // Null in a default object.
     const CPtr<const IFeaturesValues>& GetFeaturesValues() const { return values; }
     const CFeaturesSet& GetFeaturesSet() const { return set; }
-    // The named features, in the subset's order. A name that this object lacks is an internal error.
+    // The named features, in the subset's order. A name that this object lacks, and a default object, are internal
+    // errors.
     CObjectFeatures GetSubset(const CFeaturesSet& subset) const;
 
 private:

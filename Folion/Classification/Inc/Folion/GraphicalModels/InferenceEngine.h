@@ -28,7 +28,8 @@ struct BSL_EXPORT IInferenceEngine {
     virtual CFactor GetMarginal(int id) = 0;
 };
 
-class CInferenceEngineInfo;
+// Exported here already, or the list head that callers read would stay hidden in the module.
+class BSL_EXPORT CInferenceEngineInfo;
 
 } // namespace Folion
 

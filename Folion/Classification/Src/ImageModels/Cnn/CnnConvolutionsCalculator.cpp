@@ -1,5 +1,7 @@
 #include "CnnConvolutionsCalculator.h"
 
+#include <algorithm>
+
 #include <xmmintrin.h>
 
 namespace Folion::CNN {
@@ -33,15 +35,59 @@ float dotProduct(const float* input, const float* kernel, int count)
     return sum;
 }
 
-// Four running sums, one per lane, joined as (0 + 2) + (1 + 3).
+// The four lane sums of a run joined as (0 + 2) + (1 + 3).
+float joinLanes(__m128 sums)
+{
+    const __m128 pairs = _mm_add_ps(sums, _mm_movehl_ps(sums, sums));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
+}
+
+// Four running sums, one per lane.
 float vectorDotProduct(const float* input, const float* kernel, int count)
 {
     __m128 sums = _mm_setzero_ps();
     for (int index = 0; index < count; index += 4) {
         sums = _mm_add_ps(sums, _mm_mul_ps(_mm_loadu_ps(input + index), _mm_loadu_ps(kernel + index)));
     }
-    const __m128 pairs = _mm_add_ps(sums, _mm_movehl_ps(sums, sums));
-    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
+    return joinLanes(sums);
+}
+
+// The lane sums of four kernels, each joined as joinLanes joins it, into a vector of the four results.
+__m128 joinLanes(__m128 first, __m128 second, __m128 third, __m128 fourth)
+{
+    // Lane n of each vector becomes vector n.
+    _MM_TRANSPOSE4_PS(first, second, third, fourth);
+    return _mm_add_ps(_mm_add_ps(first, third), _mm_add_ps(second, fourth));
+}
+
+// The vector form of 4 x Groups kernels of size k at one cell: the sums of vectorDotProduct, row by row, in the same
+// order. Side by side, the kernels share the loads of the input, and their chains of additions overlap.
+template<int Groups>
+void vectorConvolutions(
+    const float* input, std::ptrdiff_t inputPitch, const float* const* kernels, int k, int runLength, float* results)
+{
+    constexpr int Count = 4 * Groups;
+    __m128 totals[Groups];
+    std::fill_n(totals, Groups, _mm_setzero_ps());
+    for (int r = 0; r < k; ++r) {
+        const float* inputRun = input + r * inputPitch;
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(r) * runLength;
+        __m128 sums[Count];
+        std::fill_n(sums, Count, _mm_setzero_ps());
+        for (int index = 0; index < runLength; index += 4) {
+            const __m128 values = _mm_loadu_ps(inputRun + index);
+            for (int q = 0; q < Count; ++q) {
+                sums[q] = _mm_add_ps(sums[q], _mm_mul_ps(values, _mm_loadu_ps(kernels[q] + at + index)));
+            }
+        }
+        for (int group = 0; group < Groups; ++group) {
+            const __m128* four = sums + 4 * group;
+            totals[group] = _mm_add_ps(totals[group], joinLanes(four[0], four[1], four[2], four[3]));
+        }
+    }
+    for (int group = 0; group < Groups; ++group) {
+        _mm_storeu_ps(results + 4 * group, totals[group]);
+    }
 }
 
 } // namespace
@@ -62,6 +108,11 @@ CConvolutionsCalculator::CConvolutionsCalculator(
         inputColumns, k);
     Require(inputRows >= k, {"CNNConvolutionsCalculator", 38, "{} rows are fewer than the kernel's {}"}, inputRows, k);
     output = CMatrix3(inputRows - k + 1, inputColumns - k + 1, kernels.Size(), !isSseProhibited);
+    isUniform = std::ranges::all_of(alignedKernels, [&](const CMatrix3& kernel) { return kernel.Rows() == k; });
+    kernelValues.SetBufferSize(alignedKernels.Size());
+    for (const CMatrix3& kernel : alignedKernels) {
+        kernelValues.Add(kernel.GetPtr());
+    }
 }
 
 CMatrix3 CConvolutionsCalculator::Calculate(const CMatrix3& input)
@@ -76,10 +127,24 @@ CMatrix3 CConvolutionsCalculator::Calculate(const CMatrix3& input)
     Require(first.Channels() <= input.Channels(), "kernels of {} channels meet an input of {}", first.Channels(),
         input.Channels());
     float* values = output.GetPtrRW();
+    const int count = alignedKernels.Size();
+    const int k = first.Rows();
+    const int runLength = k * input.Stride();
+    const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(inputColumns) * input.Stride();
+    const int inEights = isSseProhibited || !isUniform ? 0 : count / 8 * 8;
+    const int inFours = isSseProhibited || !isUniform ? 0 : count / 4 * 4;
     for (int row = 0; row < output.Rows(); ++row) {
         for (int column = 0; column < output.Columns(); ++column) {
             float* cell = values + (row * output.Columns() + column) * output.Stride();
-            for (int kernel = 0; kernel < alignedKernels.Size(); ++kernel) {
+            const float* window = input.Cell(row, column);
+            int kernel = 0;
+            for (; kernel < inEights; kernel += 8) {
+                vectorConvolutions<2>(window, pitch, kernelValues.GetPtr() + kernel, k, runLength, cell + kernel);
+            }
+            for (; kernel < inFours; kernel += 4) {
+                vectorConvolutions<1>(window, pitch, kernelValues.GetPtr() + kernel, k, runLength, cell + kernel);
+            }
+            for (; kernel < count; ++kernel) {
                 cell[kernel] = convolve(input, row, column, alignedKernels[kernel]);
             }
         }

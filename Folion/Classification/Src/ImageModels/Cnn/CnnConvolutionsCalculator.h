@@ -19,6 +19,11 @@ private:
     int inputRows;
     int inputColumns;
     bool isSseProhibited;
+    // Whether every kernel has the first one's size, so that the vector form may take them four at a time; kernels
+    // of other sizes go one by one, each with its own size.
+    bool isUniform = true;
+    // The values of each aligned kernel.
+    CArray<const float*> kernelValues;
     CMatrix3 output;
 
     float convolve(const CMatrix3& input, int row, int column, const CMatrix3& kernel) const;

@@ -1,41 +1,8 @@
 #include "FloatArrays.h"
 
-#include <functional>
-
 #include <xmmintrin.h>
 
 namespace Folion {
-
-namespace {
-
-template<class Operation, class VectorOperation>
-void combine(const float* a, const float* b, int count, float* result, bool isSseProhibited, Operation operation,
-    VectorOperation vectorOperation)
-{
-    if (isSseProhibited) {
-        for (int index = 0; index < count; ++index) {
-            result[index] = operation(a[index], b[index]);
-        }
-        return;
-    }
-    for (int index = 0; index < count; index += 4) {
-        _mm_storeu_ps(result + index, vectorOperation(_mm_loadu_ps(a + index), _mm_loadu_ps(b + index)));
-    }
-}
-
-} // namespace
-
-void AddFloatArrays(const float* a, const float* b, int count, float* result, bool isSseProhibited)
-{
-    combine(
-        a, b, count, result, isSseProhibited, std::plus<float>(), [](__m128 x, __m128 y) { return _mm_add_ps(x, y); });
-}
-
-void SubtractFloatArrays(const float* a, const float* b, int count, float* result, bool isSseProhibited)
-{
-    combine(
-        a, b, count, result, isSseProhibited, std::minus<float>(), [](__m128 x, __m128 y) { return _mm_sub_ps(x, y); });
-}
 
 void MultiplyFloatArray(float* values, int count, float factor, bool isSseProhibited)
 {

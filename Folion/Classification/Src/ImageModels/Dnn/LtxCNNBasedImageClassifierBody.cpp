@@ -70,6 +70,7 @@ void CLattixCNNBasedRleImageClassifierBody::fillSources(
 {
     const CArray<CPtr<Lattix::CDnnBlob>> sources = network.GetSourceBlobs();
     for (int input = 0; input < network.GetSourceBlobsFillers().Size(); ++input) {
+        const CImageSourceBlobFillerBase& filler = NetworkTools::GetImageFiller(network, input);
         CArray<CPtr<const Image::IImage>> images;
         images.SetBufferSize(samples.Size());
         for (const auto& sample : samples) {
@@ -77,7 +78,7 @@ void CLattixCNNBasedRleImageClassifierBody::fillSources(
             images.Add((*sample)[input]);
         }
         RequireIndex(input, sources.Size());
-        NetworkTools::GetImageFiller(network, input).FillBlob(images, *sources[input]);
+        filler.FillBlob(images, *sources[input]);
     }
 }
 

@@ -58,6 +58,14 @@ void requireChannels(int channels, bool isOneAllowed)
     Require(channels == 3 || (isOneAllowed && channels == 1), "{} channels cannot be filled", channels);
 }
 
+// A detector's pixels take 1 or 3 channels; an image without pixels writes nothing and takes any count.
+void requirePixelChannels(const Image::CImageInfo& info, int channels)
+{
+    if (info.Width > 0 && info.Height > 0) {
+        requireChannels(channels, true);
+    }
+}
+
 void fillWithStrokes(
     const Image::IImage& image, int channels, float* object, std::ptrdiff_t size, float white, float black)
 {
@@ -131,7 +139,9 @@ void CSimpleImageSourceBlobFiller::FillEmptyObject(
 
 void CSimpleImageSourceBlobFiller::Serialize(CArchive& archive)
 {
+    // Only a version above the current one is refused: a negative one reads as the oldest.
     const int version = archive.SerializeAnyVersion(1);
+    archive.Check(version <= 1, "the version {} is above 1", version);
     if (version >= 1) {
         archive.Serialize(isWhitePositive);
     } else {
@@ -260,18 +270,21 @@ void CDarknetDetectorDataFiller::FillObject(
         case TInternalImageFormat::Bilevel:
             fillWithStrokes(*image, channels, object, buffer.GetObjectSize(), 1.F, 0.F);
             return;
-        case TInternalImageFormat::Gray:
-            requireChannels(channels, true);
-            forEachPixelLine(*image->GetGrayReader(), info.Height, [&](int y, const std::uint8_t* line) {
+        case TInternalImageFormat::Gray: {
+            const CPtr<const Image::IGrayImageReader> reader = image->GetGrayReader();
+            requirePixelChannels(info, channels);
+            forEachPixelLine(*reader, info.Height, [&](int y, const std::uint8_t* line) {
                 for (int x = 0; x < info.Width; ++x) {
                     const float value = static_cast<float>(255 - line[x]) / 255.F;
                     std::fill_n(object + (std::ptrdiff_t{y} * info.Width + x) * channels, channels, value);
                 }
             });
             return;
-        case TInternalImageFormat::Color:
-            requireChannels(channels, true);
-            forEachPixelLine(*image->GetRgbReader(), info.Height, [&](int y, const std::uint8_t* line) {
+        }
+        case TInternalImageFormat::Color: {
+            const CPtr<const Image::IRGBImageReader> reader = image->GetRgbReader();
+            requirePixelChannels(info, channels);
+            forEachPixelLine(*reader, info.Height, [&](int y, const std::uint8_t* line) {
                 float* pixel = object + std::ptrdiff_t{y} * info.Width * channels;
                 for (int x = 0; x < info.Width; ++x, line += 3, pixel += channels) {
                     if (channels == 3) {
@@ -285,6 +298,7 @@ void CDarknetDetectorDataFiller::FillObject(
                 }
             });
             return;
+        }
     }
     Require(false, "the image format {} is unknown", static_cast<int>(image->GetFormat()));
 }

@@ -200,99 +200,240 @@ const CPanels& panelsOf(const CPackedConv& conv)
     return *fast.Packs.emplace_back(pack(conv));
 }
 
-// The image with zeros around it, in the thread's scratch memory, and a vector more so that channel-wise loads of
-// the last pixel stay inside.
-struct CPaddedImage {
-    CFloatStackBuffer Buffer;
-    int Width;
-
-    CPaddedImage(
-        IMathEngine& engine, const float* input, int height, int width, int channels, int padHeight, int padWidth) :
-        Buffer(engine, static_cast<std::size_t>(height + 2 * padHeight) * (width + 2 * padWidth) * channels + Lanes),
-        Width(width + 2 * padWidth)
-    {
-        float* to = Buffer.Handle().Address();
-        const std::size_t line = static_cast<std::size_t>(width) * channels;
-        const std::size_t margin = static_cast<std::size_t>(padWidth) * channels;
-        const std::size_t border = static_cast<std::size_t>(padHeight) * Width * channels;
-        to = std::fill_n(to, border, 0.F);
-        for (int y = 0; y < height; ++y) {
-            to = std::fill_n(to, margin, 0.F);
-            to = std::copy_n(input + y * line, line, to);
-            to = std::fill_n(to, margin, 0.F);
-        }
-        std::fill_n(to, border + Lanes, 0.F);
-    }
-
-    const float* Data() const { return Buffer.Handle().Address(); }
-};
-
+// Rows [first, last) of the output, whose input starts at image, the input row of output row `first`, with rows of
+// pitch floats.
 template<int NV>
-void regularRows(const CConvParams& params, const CPanels& panels, const float* image, int imageWidth, int outHeight,
-    int outWidth, const float* residual, float* output)
+void regularBand(const CConvParams& params, const CPanels& panels, const float* image, std::size_t pitch, int first,
+    int last, int outWidth, const float* residual, float* output)
 {
     constexpr int MR = NV == 1 ? 12 : Accumulators / NV;
     const int channels = params.InputChannels;
-    const std::size_t pitch = static_cast<std::size_t>(imageWidth) * channels;
     const int panelCount = (params.FilterCount + panels.Block - 1) / panels.Block;
+    const CEpilogue epilogue{params.Activation};
+    for (int panel = 0; panel < panelCount; ++panel) {
+        for (int y = first; y < last; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * outWidth * params.FilterCount + panel * panels.Block;
+            CTileArgs args{image + static_cast<std::size_t>(y - first) * params.StrideHeight * pitch,
+                static_cast<std::size_t>(params.StrideWidth) * channels, params.DilationHeight * pitch,
+                static_cast<std::size_t>(params.DilationWidth) * channels,
+                panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
+                output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block)};
+            row<MR, NV>(params, args, outWidth, epilogue);
+        }
+    }
+}
+
+// The input rows of one band of output rows with zeros around them, so that the tiles need no edge cases. A band is
+// small enough to stay in the cache while every panel passes over it; a vector more keeps loads of the last
+// pixel inside.
+class CPaddedBand {
+public:
+    CPaddedBand(IMathEngine& engine, const CConvParams& params, int width, int bandRows) :
+        params(params),
+        width(width),
+        pitch(static_cast<std::size_t>(width + 2 * params.PaddingWidth) * params.InputChannels),
+        buffer(engine, rowsOf(bandRows) * pitch + Lanes)
+    {
+        std::fill_n(buffer.Handle().Address() + rowsOf(bandRows) * pitch, Lanes, 0.F);
+    }
+
+    std::size_t Pitch() const { return pitch; }
+
+    // The rows that output rows [first, last) read.
+    const float* Fill(const float* input, int height, int first, int last)
+    {
+        float* to = buffer.Handle().Address();
+        const std::size_t line = static_cast<std::size_t>(width) * params.InputChannels;
+        const std::size_t margin = static_cast<std::size_t>(params.PaddingWidth) * params.InputChannels;
+        const int top = first * params.StrideHeight - params.PaddingHeight;
+        for (int r = 0; r < static_cast<int>(rowsOf(last - first)); ++r, to += pitch) {
+            const int y = top + r;
+            if (y < 0 || y >= height) {
+                std::fill_n(to, pitch, 0.F);
+                continue;
+            }
+            std::fill_n(std::copy_n(input + y * line, line, std::fill_n(to, margin, 0.F)), margin, 0.F);
+        }
+        return buffer.Handle().Address();
+    }
+
+private:
+    const CConvParams& params;
+    int width;
+    std::size_t pitch;
+    CFloatStackBuffer buffer;
+
+    std::size_t rowsOf(int bandRows) const
+    {
+        return static_cast<std::size_t>(bandRows - 1) * params.StrideHeight
+            + static_cast<std::size_t>(params.FilterHeight - 1) * params.DilationHeight + 1;
+    }
+};
+
+template<int NV>
+void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
+    int width, int outHeight, int outWidth, const float* residual, float* output)
+{
+    const bool isPadded = params.PaddingHeight > 0 || params.PaddingWidth > 0;
+    const std::size_t pitch = static_cast<std::size_t>(width + 2 * params.PaddingWidth) * params.InputChannels;
     // Bands of rows whose input stays in the cache while every panel passes over it.
     const std::size_t bandInput = pitch * params.StrideHeight;
-    const int band = std::clamp(static_cast<int>(32768 / std::max<std::size_t>(bandInput, 1)), 1, 64);
-    const CEpilogue epilogue{params.Activation};
+    const int band =
+        std::min(std::clamp(static_cast<int>(32768 / std::max<std::size_t>(bandInput, 1)), 1, 64), outHeight);
+    std::optional<CPaddedBand> padded;
+    if (isPadded) {
+        padded.emplace(engine, params, width, band);
+    }
     for (int first = 0; first < outHeight; first += band) {
         const int last = std::min(first + band, outHeight);
-        for (int panel = 0; panel < panelCount; ++panel) {
-            for (int y = first; y < last; ++y) {
-                const std::size_t at =
-                    static_cast<std::size_t>(y) * outWidth * params.FilterCount + panel * panels.Block;
-                CTileArgs args{image + y * params.StrideHeight * pitch,
-                    static_cast<std::size_t>(params.StrideWidth) * channels, params.DilationHeight * pitch,
-                    static_cast<std::size_t>(params.DilationWidth) * channels,
-                    panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
-                    output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block)};
-                row<MR, NV>(params, args, outWidth, epilogue);
+        const float* image = isPadded ? padded->Fill(input, height, first, last)
+                                      : input + static_cast<std::size_t>(first) * params.StrideHeight * pitch;
+        regularBand<NV>(params, panels, image, pitch, first, last, outWidth, residual, output);
+    }
+}
+
+// Where the windows of a channel-wise convolution lie wholly inside the image along one side: outputs [begin, end).
+struct CInside {
+    int Begin;
+    int End;
+
+    CInside(int size, int outSize, int filter, int stride, int padding, int dilation)
+    {
+        Begin = std::min((padding + stride - 1) / stride, outSize);
+        const int reach = size - 1 - (filter - 1) * dilation + padding;
+        End = std::clamp(reach < 0 ? 0 : reach / stride + 1, Begin, outSize);
+    }
+};
+
+// A pixel whose window leaves the image: the taps outside are left out, as the plain convolution leaves them.
+void channelwiseBorderPixel(const CConvParams& params, const CPanels& panels, const float* input, int height, int width,
+    int y, int x, const float* residual, float* output)
+{
+    const D d;
+    const int channels = params.InputChannels;
+    const CEpilogue epilogue{params.Activation};
+    const int top = y * params.StrideHeight - params.PaddingHeight;
+    const int left = x * params.StrideWidth - params.PaddingWidth;
+    for (int channel = 0; channel < channels; channel += Lanes) {
+        const float* weights = panels.Weights.get() + channel;
+        const int count = std::min(channels - channel, Lanes);
+        V sum = hn::Load(d, weights);
+        for (int tap = 0; tap < params.FilterHeight * params.FilterWidth; ++tap) {
+            const int iy = top + tap / params.FilterWidth * params.DilationHeight;
+            const int ix = left + tap % params.FilterWidth * params.DilationWidth;
+            if (iy >= 0 && iy < height && ix >= 0 && ix < width) {
+                const float* pixel = input + (static_cast<std::size_t>(iy) * width + ix) * channels + channel;
+                const V values = count == Lanes ? hn::LoadU(d, pixel) : loadFirst(d, pixel, count);
+                sum = hn::MulAdd(values, hn::Load(d, weights + (1 + tap) * panels.Block), sum);
+            }
+        }
+        V value = epilogue.Apply(d, sum);
+        if (residual != nullptr) {
+            value = hn::Add(value, loadFirst(d, residual + channel, count));
+        }
+        if (count == Lanes) {
+            hn::StoreU(value, d, output + channel);
+        } else {
+            storeFirst(d, value, output + channel, count);
+        }
+    }
+}
+
+// Pixels of a row that the channel-wise kernel takes for one vector of channels at a time.
+constexpr int ChannelwiseBlock = 16;
+
+// The channel-wise convolution of Taps taps (any number when Taps is 0) over a few pixels of a row whose windows lie
+// inside the image, one vector of channels at a time: the free terms and weights of a vector stay in registers while
+// the pixels pass, each summed from its free term over the taps in order. The last vector of a pixel whose channels
+// do not fill it reads no further than the pixel.
+template<int Taps>
+void channelwisePixels(const CConvParams& params, const CPanels& panels, const std::size_t* offsets,
+    const float* pixels, int count, const float* residual, float* output)
+{
+    const D d;
+    const int channels = params.InputChannels;
+    const int taps = Taps > 0 ? Taps : params.FilterHeight * params.FilterWidth;
+    const std::size_t step = static_cast<std::size_t>(params.StrideWidth) * channels;
+    const CEpilogue epilogue{params.Activation};
+    for (int channel = 0; channel < channels; channel += Lanes) {
+        const float* weights = panels.Weights.get() + channel;
+        const V bias = hn::Load(d, weights);
+        V registers[Taps > 0 ? Taps : 1];
+        for (int tap = 0; tap < Taps; ++tap) {
+            registers[tap] = hn::Load(d, weights + (1 + tap) * panels.Block);
+        }
+        const auto weightOf = [&](int tap) {
+            return Taps > 0 ? registers[tap] : hn::Load(d, weights + (1 + tap) * panels.Block);
+        };
+        const int left = std::min(channels - channel, Lanes);
+        for (int x = 0; x < count; ++x) {
+            const float* pixel = pixels + x * step + channel;
+            V sum = bias;
+            for (int tap = 0; tap < taps; ++tap) {
+                const V values =
+                    left == Lanes ? hn::LoadU(d, pixel + offsets[tap]) : loadFirst(d, pixel + offsets[tap], left);
+                sum = hn::MulAdd(values, weightOf(tap), sum);
+            }
+            V value = epilogue.Apply(d, sum);
+            const std::size_t at = static_cast<std::size_t>(x) * channels + channel;
+            if (residual != nullptr) {
+                value = hn::Add(value, loadFirst(d, residual + at, left));
+            }
+            if (left == Lanes) {
+                hn::StoreU(value, d, output + at);
+            } else {
+                storeFirst(d, value, output + at, left);
             }
         }
     }
 }
 
-void channelwise(const CConvParams& params, const CPanels& panels, const float* image, int imageWidth, int outHeight,
-    int outWidth, const float* residual, float* output)
+// Reads the image as it is: the pixels whose windows leave it go one by one.
+void channelwise(const CConvParams& params, const CPanels& panels, const float* input, int height, int width,
+    int outHeight, int outWidth, const float* residual, float* output)
 {
-    const D d;
     const int channels = params.InputChannels;
     const int taps = params.FilterHeight * params.FilterWidth;
-    const std::size_t pitch = static_cast<std::size_t>(imageWidth) * channels;
-    const CEpilogue epilogue{params.Activation};
-    const float* weights = panels.Weights.get();
+    const std::size_t pitch = static_cast<std::size_t>(width) * channels;
     std::vector<std::size_t> offsets(taps);
     for (int tap = 0; tap < taps; ++tap) {
         offsets[tap] = tap / params.FilterWidth * params.DilationHeight * pitch
             + static_cast<std::size_t>(tap % params.FilterWidth) * params.DilationWidth * channels;
     }
+    const CInside rows(
+        height, outHeight, params.FilterHeight, params.StrideHeight, params.PaddingHeight, params.DilationHeight);
+    const CInside columns(
+        width, outWidth, params.FilterWidth, params.StrideWidth, params.PaddingWidth, params.DilationWidth);
+    const auto border = [&](int y, int x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * outWidth + x) * channels;
+        channelwiseBorderPixel(
+            params, panels, input, height, width, y, x, residual != nullptr ? residual + at : nullptr, output + at);
+    };
     for (int y = 0; y < outHeight; ++y) {
-        for (int x = 0; x < outWidth; ++x) {
-            const float* pixel =
-                image + y * params.StrideHeight * pitch + static_cast<std::size_t>(x) * params.StrideWidth * channels;
-            const std::size_t at = (static_cast<std::size_t>(y) * outWidth + x) * channels;
-            for (int channel = 0; channel < channels; channel += Lanes) {
-                V sum = hn::Load(d, weights + channel);
-                const float* tapWeights = weights + channel;
-                for (const std::size_t offset : offsets) {
-                    tapWeights += panels.Block;
-                    sum = hn::MulAdd(hn::LoadU(d, pixel + offset + channel), hn::Load(d, tapWeights), sum);
-                }
-                const int left = std::min(channels - channel, Lanes);
-                V value = epilogue.Apply(d, sum);
-                if (residual != nullptr) {
-                    value = hn::Add(value, loadFirst(d, residual + at + channel, left));
-                }
-                if (left == Lanes) {
-                    hn::StoreU(value, d, output + at + channel);
-                } else {
-                    storeFirst(d, value, output + at + channel, left);
-                }
+        if (y < rows.Begin || y >= rows.End) {
+            for (int x = 0; x < outWidth; ++x) {
+                border(y, x);
             }
+            continue;
+        }
+        for (int x = 0; x < columns.Begin; ++x) {
+            border(y, x);
+        }
+        const float* line = input + static_cast<std::size_t>(y * params.StrideHeight - params.PaddingHeight) * pitch;
+        for (int x = columns.Begin; x < columns.End; x += ChannelwiseBlock) {
+            const int count = std::min(ChannelwiseBlock, columns.End - x);
+            const float* pixels =
+                line + static_cast<std::size_t>(x * params.StrideWidth - params.PaddingWidth) * channels;
+            const std::size_t at = (static_cast<std::size_t>(y) * outWidth + x) * channels;
+            const float* residualAt = residual != nullptr ? residual + at : nullptr;
+            if (taps == 9) {
+                channelwisePixels<9>(params, panels, offsets.data(), pixels, count, residualAt, output + at);
+            } else {
+                channelwisePixels<0>(params, panels, offsets.data(), pixels, count, residualAt, output + at);
+            }
+        }
+        for (int x = columns.End; x < outWidth; ++x) {
+            border(y, x);
         }
     }
 }
@@ -304,21 +445,14 @@ void RunImpl(const CPackedConv& conv, IMathEngine& engine, const float* input, i
     const CPanels& panels = panelsOf(conv);
     const int outHeight = params.OutputHeight(height);
     const int outWidth = params.OutputWidth(width);
-    const bool isPadded = params.PaddingHeight > 0 || params.PaddingWidth > 0 || params.IsChannelwise;
-    std::optional<CPaddedImage> padded;
-    if (isPadded) {
-        padded.emplace(engine, input, height, width, params.InputChannels, params.PaddingHeight, params.PaddingWidth);
-    }
-    const float* image = isPadded ? padded->Data() : input;
-    const int imageWidth = isPadded ? padded->Width : width;
     if (params.IsChannelwise) {
-        channelwise(params, panels, image, imageWidth, outHeight, outWidth, residual, output);
+        channelwise(params, panels, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.Block == Lanes) {
-        regularRows<1>(params, panels, image, imageWidth, outHeight, outWidth, residual, output);
+        regularRows<1>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.Block == 2 * Lanes) {
-        regularRows<2>(params, panels, image, imageWidth, outHeight, outWidth, residual, output);
+        regularRows<2>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     } else {
-        regularRows<3>(params, panels, image, imageWidth, outHeight, outWidth, residual, output);
+        regularRows<3>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     }
 }
 

@@ -123,15 +123,18 @@ void CMobileNetV2BlockLayer::RunOnce()
     for (int object = 0; object < input.ObjectCount(); ++object) {
         const float* from = Values(*inputBlobs[0]) + static_cast<std::ptrdiff_t>(object) * input.ObjectSize();
         float* to = Values(*outputBlobs[0]) + static_cast<std::ptrdiff_t>(object) * output.ObjectSize();
+        int kept = 0;
         for (int first = 0; first < output.Height(); first += band) {
-            runBand(from, first, std::min(band, output.Height() - first), wide.Handle().Address(),
+            kept = runBand(from, first, std::min(band, output.Height() - first), kept, wide.Handle().Address(),
                 narrow.Handle().Address(), to);
         }
     }
 }
 
-void CMobileNetV2BlockLayer::runBand(
-    const float* input, int first, int rows, float* wide, float* narrow, float* output) const
+// The first `kept` expanded rows of the band are in place already, left by the band before. Returns how many rows of
+// this band the next one begins with, moved to the start of the wide rows: they are copied, not expanded again.
+int CMobileNetV2BlockLayer::runBand(
+    const float* input, int first, int rows, int kept, float* wide, float* narrow, float* output) const
 {
     const CBlobDesc& desc = inputDescs[0];
     const Kernels::CConvParams& middle = channelwise->Params;
@@ -139,18 +142,23 @@ void CMobileNetV2BlockLayer::runBand(
     // The expanded rows that the band's outputs read, with zeros for those above and below the image.
     const int top = first * middle.StrideHeight - middle.PaddingHeight;
     const int count = (rows - 1) * middle.StrideHeight + (middle.FilterHeight - 1) * middle.DilationHeight + 1;
-    const int begin = std::clamp(top, 0, desc.Height());
+    const int from = top + kept;
+    const int begin = std::clamp(from, 0, desc.Height());
     const int end = std::clamp(top + count, begin, desc.Height());
-    std::fill(wide, wide + (begin - top) * wideRow, 0.F);
+    std::fill(wide + kept * wideRow, wide + (std::clamp(begin, from, top + count) - top) * wideRow, 0.F);
     if (end > begin) {
         expansion->Pack().Run(MathEngine(), input + static_cast<std::ptrdiff_t>(begin) * desc.Width() * desc.Channels(),
             end - begin, desc.Width(), nullptr, wide + (begin - top) * wideRow);
     }
-    std::fill(wide + (end - top) * wideRow, wide + count * wideRow, 0.F);
+    std::fill(wide + (std::max(end, from) - top) * wideRow, wide + count * wideRow, 0.F);
     channelwise->Pack().Run(MathEngine(), wide, count, desc.Width(), nullptr, narrow);
     const int outWidth = outputDescs[0].Width();
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * outWidth * projection->Params.FilterCount;
     projection->Pack().Run(MathEngine(), narrow, rows, outWidth, hasResidual ? input + at : nullptr, output + at);
+    const int next = (first + rows) * middle.StrideHeight - middle.PaddingHeight;
+    const int shared = std::max(top + count - next, 0);
+    std::copy(wide + (count - shared) * wideRow, wide + count * wideRow, wide);
+    return shared;
 }
 
 void CMobileNetV2BlockLayer::Serialize(CArchive& archive)

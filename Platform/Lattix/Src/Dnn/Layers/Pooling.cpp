@@ -15,8 +15,8 @@ const auto meanRegistration = RegisterLayer<CMeanPoolingLayer>("Lattix.MeanPooli
 const auto globalMeanRegistration = RegisterLayer<CGlobalMeanPoolingLayer>("Lattix.GlobalMeanPooling");
 const auto flattenRegistration = RegisterLayer<CFlattenLayer>("Lattix.Flatten");
 
-// Calls combine(output index, input index) for every input value under every output value's window, after
-// start(output index) for each output value.
+// Calls start(output pixel) for each output pixel, then combine(output pixel, input pixel) for every input pixel under
+// its window, in rows and columns order. A pixel is its `channels` values.
 template<class Start, class Combine>
 void pool(const CBlobDesc& input, const CBlobDesc& output, int filterHeight, int filterWidth, int strideHeight,
     int strideWidth, Start start, Combine combine)
@@ -28,20 +28,31 @@ void pool(const CBlobDesc& input, const CBlobDesc& output, int filterHeight, int
         for (int y = 0; y < output.Height(); ++y) {
             for (int x = 0; x < output.Width(); ++x) {
                 const int to = outBase + (y * output.Width() + x) * channels;
-                for (int channel = 0; channel < channels; ++channel) {
-                    start(to + channel);
-                }
+                start(to);
                 for (int dy = 0; dy < filterHeight; ++dy) {
                     for (int dx = 0; dx < filterWidth; ++dx) {
-                        const int from =
-                            inBase + ((y * strideHeight + dy) * input.Width() + x * strideWidth + dx) * channels;
-                        for (int channel = 0; channel < channels; ++channel) {
-                            combine(to + channel, from + channel);
-                        }
+                        combine(
+                            to, inBase + ((y * strideHeight + dy) * input.Width() + x * strideWidth + dx) * channels);
                     }
                 }
             }
         }
+    }
+}
+
+// The combinations of one pixel, channel by channel. The output and the input are different blobs, which the
+// compiler is told so that it takes several channels at once.
+void takeMaxima(float* __restrict to, const float* __restrict from, int channels)
+{
+    for (int channel = 0; channel < channels; ++channel) {
+        to[channel] = std::max(to[channel], from[channel]);
+    }
+}
+
+void add(float* __restrict to, const float* __restrict from, int channels)
+{
+    for (int channel = 0; channel < channels; ++channel) {
+        to[channel] += from[channel];
     }
 }
 
@@ -108,10 +119,11 @@ void CMaxPoolingLayer::RunOnce()
 {
     const float* from = Values(*inputBlobs[0]);
     float* to = Values(*outputBlobs[0]);
+    const int channels = inputDescs[0].Channels();
     pool(
         inputDescs[0], outputDescs[0], GetFilterHeight(), GetFilterWidth(), GetStrideHeight(), GetStrideWidth(),
-        [&](int out) { to[out] = -std::numeric_limits<float>::infinity(); },
-        [&](int out, int in) { to[out] = std::max(to[out], from[in]); });
+        [&](int out) { std::fill_n(to + out, channels, -std::numeric_limits<float>::infinity()); },
+        [&](int out, int in) { takeMaxima(to + out, from + in, channels); });
 }
 
 CMeanPoolingLayer::CMeanPoolingLayer(IMathEngine& engine) : CPoolingLayer(engine, "MeanPooling") {}
@@ -120,9 +132,11 @@ void CMeanPoolingLayer::RunOnce()
 {
     const float* from = Values(*inputBlobs[0]);
     float* to = Values(*outputBlobs[0]);
+    const int channels = inputDescs[0].Channels();
     pool(
         inputDescs[0], outputDescs[0], GetFilterHeight(), GetFilterWidth(), GetStrideHeight(), GetStrideWidth(),
-        [&](int out) { to[out] = 0; }, [&](int out, int in) { to[out] += from[in]; });
+        [&](int out) { std::fill_n(to + out, channels, 0.F); },
+        [&](int out, int in) { add(to + out, from + in, channels); });
     const float scale = 1.F / static_cast<float>(GetFilterHeight() * GetFilterWidth());
     std::transform(to, to + outputBlobs[0]->GetDataSize(), to, [scale](float value) { return value * scale; });
 }
