@@ -138,10 +138,10 @@ TEST(Dnn, BrokenStructuresFailAtTheFirstRunAndWhenRead)
         relu->Connect(0, builder.Source(2, 2, 1).c_str());
         dnn.AddLayer(*relu);
         builder.Sink("ab");
-        const std::string stored = storeNet(dnn);
-        EXPECT_EQ(loadNet(stored), "");
+        const std::string stored = StoreNet(dnn);
+        EXPECT_EQ(LoadNetError(stored), "");
         const std::string cut = CBytes().String(std::string_view("a\0", 2)).Get();
-        EXPECT_EQ(loadNet(ReplacedEverywhere(stored, CBytes().String("ab").Get(), cut)), BadArchive);
+        EXPECT_EQ(LoadNetError(ReplacedEverywhere(stored, CBytes().String("ab").Get(), cut)), BadArchive);
     }
 
     CRandom random;
