@@ -244,7 +244,6 @@ void CImageToImageClassifier::Classify(const Image::IImage* image,
 void CImageToImageClassifier::Serialize(CArchive& archive)
 {
     const int version = archive.SerializeVersion(CurrentVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
     SerializeNames(archive);
     archive.Serialize(targets, static_cast<CMap<CUnicodeString, CUnicodeString>&>(trainingParams), imagePreprocessor);
     if (version >= 2) {
