@@ -4,17 +4,31 @@
 
 namespace Folion {
 
-CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision) :
-    values((rows.Size() + Lanes - 1) / Lanes * Lanes * columns),
-    rowsCount(rows.Size()),
-    columnsCount(columns),
-    precision(precision)
+namespace {
+
+// The rows in blocks of lanes, column by column, in the element type of the differences.
+template<class T>
+std::vector<T> laidOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, int lanes)
 {
+    std::vector<T> values(static_cast<std::size_t>((rows.Size() + lanes - 1) / lanes) * lanes * columns);
     for (int row = 0; row < rows.Size(); ++row) {
-        float* blockStart = values.data() + row / Lanes * Lanes * columns;
+        T* blockStart = values.data() + static_cast<std::size_t>(row / lanes) * lanes * columns;
         for (int column = 0; column < columns; ++column) {
-            blockStart[column * Lanes + row % Lanes] = rows[row][column];
+            blockStart[column * lanes + row % lanes] = rows[row][column];
         }
+    }
+    return values;
+}
+
+} // namespace
+
+CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision) :
+    rowsCount(rows.Size()), columnsCount(columns), precision(precision)
+{
+    if (precision == TPrecision::Float) {
+        values = laidOut<float>(rows, columns, Lanes);
+    } else {
+        wideValues = laidOut<double>(rows, columns, Lanes);
     }
 }
 
@@ -31,9 +45,10 @@ CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int colu
 FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
     std::span<const float> object, int block, double* distances) const
 {
-    const float* value = values.data() + block * Lanes * columnsCount;
+    const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
     double sums[Lanes] = {};
     if (precision == TPrecision::Float) {
+        const float* value = values.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
             for (int lane = 0; lane < Lanes; ++lane) {
                 const float difference = object[column] - value[lane];
@@ -41,9 +56,11 @@ FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
             }
         }
     } else {
+        const double* value = wideValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
+            const double element = object[column];
             for (int lane = 0; lane < Lanes; ++lane) {
-                const double difference = static_cast<double>(object[column]) - value[lane];
+                const double difference = element - value[lane];
                 sums[lane] += difference * difference;
             }
         }

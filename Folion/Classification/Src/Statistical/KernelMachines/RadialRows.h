@@ -41,8 +41,10 @@ public:
     }
 
 private:
-    // Block by block, then column by column, then the Lanes rows of the block; the last block is padded.
+    // Block by block, then column by column, then the Lanes rows of the block; the last block is padded. Floats for
+    // the differences in floats; doubles for those in doubles, which then take no conversion in the sums.
     std::vector<float> values;
+    std::vector<double> wideValues;
     int rowsCount = 0;
     int columnsCount = 0;
     TPrecision precision = TPrecision::Float;
