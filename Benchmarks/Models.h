@@ -7,11 +7,14 @@
 #include <Folion/Classification.h>
 #include <Tessel/Xml.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Benchmarks {
 
@@ -70,10 +73,13 @@ inline std::string ParamsXml(const std::string& name, int featuresCount)
 }
 
 // A model of an interface with an XML form, from its text, written to a file and read back as a caller reads it.
+// A file of its own for each model read, since other programs and other threads may be reading theirs.
 template<class Interface>
 Bsl::CPtr<Interface> LoadFromXml(const std::string& xml)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "FolionBenchmarkModel.xml";
+    static std::atomic<int> filesCount = 0;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / Text("FolionBenchmarkModel.", getpid(), ".", filesCount++, ".xml");
     std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << xml;
     Tessel::CXmlDocument document;
     document.LoadFromFile(Bsl::CUnicodeString(path.wstring()));

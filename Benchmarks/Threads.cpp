@@ -5,10 +5,11 @@
 
 #include <Basalt/MemoryManagers.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
-#include <mutex>
+#include <ctime>
 #include <thread>
 
 #include <pthread.h>
@@ -17,7 +18,8 @@
 namespace Benchmarks {
 namespace {
 
-constexpr auto Duration = std::chrono::milliseconds(1500);
+constexpr auto Duration = std::chrono::milliseconds(1000);
+constexpr int Rounds = 3;
 constexpr int WarmCalls = 20;
 
 // The cores that the program may run on, in order.
@@ -43,19 +45,25 @@ void pinTo(int core)
     pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
 }
 
-// One at a time: a model is read through a file of a fixed name.
-std::function<void()> makeRunner(const CWorkload& workload)
+double threadSeconds()
 {
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    return workload.OwnRunner();
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-// Calls a second done by the threads together, each on its own core.
-double throughput(const CWorkload& workload, int threadsCount, const std::vector<int>& cores)
+struct CThroughput {
+    double CallsPerSecond = 0;
+    // The processor time that the threads had over the time taken: how many cores they had in fact.
+    double Cores = 0;
+};
+
+// The calls a second that the threads do together, each on its own core.
+CThroughput throughput(const CWorkload& workload, int threadsCount, const std::vector<int>& cores)
 {
     std::atomic<bool> isDone = false;
     std::atomic<long> calls = 0;
+    std::atomic<double> processorSeconds = 0;
     std::barrier ready(threadsCount + 1);
     std::vector<std::thread> threads;
     for (int index = 0; index < threadsCount; ++index) {
@@ -65,16 +73,18 @@ double throughput(const CWorkload& workload, int threadsCount, const std::vector
             memory.Create(1 << 20);
             {
                 const Bsl::CMemoryManagerSwitcher ownMemory(&memory);
-                const std::function<void()> run = makeRunner(workload);
+                const std::function<void()> run = workload.OwnRunner();
                 for (int call = 0; call < WarmCalls; ++call) {
                     run();
                 }
                 ready.arrive_and_wait();
+                const double started = threadSeconds();
                 long done = 0;
                 for (; !isDone.load(std::memory_order_relaxed); ++done) {
                     run();
                 }
                 calls += done;
+                processorSeconds += threadSeconds() - started;
             }
             memory.Destroy(true);
         });
@@ -88,7 +98,12 @@ double throughput(const CWorkload& workload, int threadsCount, const std::vector
     }
     // The calls under way when the time was up are counted, and so is their time.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(calls) / seconds;
+    return {static_cast<double>(calls) / seconds, processorSeconds / seconds};
+}
+
+bool byCalls(const CThroughput& first, const CThroughput& second)
+{
+    return first.CallsPerSecond < second.CallsPerSecond;
 }
 
 std::string rate(double callsPerSecond)
@@ -107,11 +122,19 @@ std::vector<CGrowth> measureThreads()
             || (workload.Name != "Forest" && workload.Name != "Mixture" && workload.Name != "Mobile")) {
             continue;
         }
-        const double one = throughput(workload, 1, cores);
-        const double four = throughput(workload, 4, cores);
+        // Other programs take cores away now and then: the best of a few rounds is the nearest to an idle machine.
+        CThroughput one;
+        CThroughput four;
+        for (int round = 0; round < Rounds; ++round) {
+            one = std::max(one, throughput(workload, 1, cores), byCalls);
+            four = std::max(four, throughput(workload, 4, cores), byCalls);
+        }
+        char had[64];
+        std::snprintf(had, sizeof(had), "; they had %.2f of the cores, one thread %.2f", four.Cores, one.Cores);
         figures.push_back({workload.Name + " on 4 threads",
-            Text("the work of four threads over one, on ", std::min<std::size_t>(cores.size(), 4), " cores"),
-            rate(four), rate(one), four / one, 3.4, true});
+            Text("the work of four threads over one, on ", std::min<std::size_t>(cores.size(), 4), " cores",
+                std::string_view(had)),
+            rate(four.CallsPerSecond), rate(one.CallsPerSecond), four.CallsPerSecond / one.CallsPerSecond, 3.4, true});
     }
     return figures;
 }

@@ -142,10 +142,15 @@ void evaluate(const CImageClassifier& classifier, CSize size, CAnswers& answers)
         std::fill(pixels.begin() + y * size.Width + stroke.Start, pixels.begin() + y * size.Width + stroke.End, 1);
     }
     CArray<CFloatVector> probabilities;
+    const CArray<CRLEImage> images{CRLEImage(size.Width, size.Height, lines)};
     IgnoringFoundationErrors([&] {
-        classifier.EstimateProbabilitiesForBatch(
-            CArray<CRLEImage>{CRLEImage(size.Width, size.Height, lines)}, probabilities);
+        classifier.EstimateProbabilitiesForBatch(images, probabilities);
         append(probabilities, answers);
+    });
+    IgnoringFoundationErrors([&] {
+        CArray<CClassificationTarget> targets;
+        classifier.Classify(images, targets);
+        answers.push_back(targets.Size());
     });
     IgnoringFoundationErrors([&] {
         const CPtr<Image::IImage> image = Image::CreateImageFromPixels(
@@ -230,17 +235,23 @@ void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
             CFloatVector probabilities;
             result.GetProbabilities(task.Name, probabilities);
             answers.insert(answers.end(), probabilities.begin(), probabilities.end());
+            IgnoringFoundationErrors([&] { result.Classify(task.Name); });
         }
     });
 }
 
-// Without additional layers; a model that needs them refuses the page.
+// A network of two sources is shown the gray page as the second image of each page.
 void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
 {
+    const CArray<CPtr<const Image::IImage>> companions = pages();
     forEachPage(classifier, [&](const Image::IImage& page) {
+        CArray<CImageToMapClassifierInput> additional;
+        if (classifier.GetAdditionalLayersCount() > 0) {
+            additional.Add({companions.First().Ptr()});
+        }
         for (const bool isWholeImageForced : {false, true}) {
             CArray<CPtr<Image::IImage>> outputs;
-            classifier.Classify(&page, {}, outputs, newConverter(), isWholeImageForced);
+            classifier.Classify(&page, additional, outputs, newConverter(), isWholeImageForced);
             for (const CPtr<Image::IImage>& output : outputs) {
                 const std::vector<std::uint8_t> pixels = Image::GetPixels(*output);
                 answers.insert(answers.end(), pixels.begin(), pixels.end());
@@ -253,6 +264,7 @@ void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers)
 {
     forEachPage(locator, [&](const Image::IImage& page) {
         CArray<CLocatedObject> objects;
+        IgnoringFoundationErrors([&] { locator.LocateOnRect(&page, CRect{8, 4, 56, 40}, objects); });
         locator.Locate(&page, objects);
         for (const CLocatedObject& object : objects) {
             answers.insert(answers.end(),

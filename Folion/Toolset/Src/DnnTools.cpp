@@ -63,6 +63,38 @@ bool apply(CBaseLayer& producer, const CBatchNormalizationLayer& normalization)
     return false;
 }
 
+// Takes the normalization into the layer before it and has its readers read that layer, or counts it as left and
+// says why. The normalizations merged already stay in the network until the end, reading their producers.
+bool mergeIntoProducer(CDnn& net, const std::vector<std::string>& names, const CBatchNormalizationLayer& normalization,
+    const std::vector<std::string>& merged, int* notMergedCount)
+{
+    const char* name = normalization.GetName();
+    if (normalization.GetInputCount() != 1) {
+        leave(notMergedCount, 158, "the batch normalization \"{}\" has not one input", name);
+        return false;
+    }
+    const CPtr<CBaseLayer> producer = net.GetLayer(normalization.GetInputName(0));
+    // A producer whose output others read too must keep computing what they see. Normalizations merged already
+    // read it until they are deleted, and no longer count.
+    std::vector<CConsumer> readers = consumersOf(net, names, producer->GetName());
+    std::erase_if(
+        readers, [&](const CConsumer& reader) { return std::ranges::count(merged, reader.Layer->GetName()) > 0; });
+    if (producer->GetOutputCount() != 1 || readers.size() != 1) {
+        leave(notMergedCount, 170, "the layer before the batch normalization \"{}\" has other readers", name);
+        return false;
+    }
+    const std::vector<CConsumer> consumers = consumersOf(net, names, name);
+    Require(!consumers.empty(), {Source, 195, "nothing reads the batch normalization \"{}\""}, name);
+    if (!apply(*producer, normalization)) {
+        leave(notMergedCount, 206, "the batch normalization \"{}\" follows a layer that cannot take it", name);
+        return false;
+    }
+    for (const CConsumer& consumer : consumers) {
+        consumer.Layer->Connect(consumer.InputNumber, *producer, 0);
+    }
+    return true;
+}
+
 bool isReportShown()
 {
     static const CCacheSetup<bool> showReports(L"Folion.Toolset\\Dnn", L"Final.ShowOptimizationReports");
@@ -97,34 +129,8 @@ int MergeBatchNormalization(CDnn& net, int* notMergedCount)
     std::vector<std::string> merged;
     for (const std::string& name : names) {
         const auto* normalization = dynamic_cast<const CBatchNormalizationLayer*>(net.GetLayer(name.c_str()).Ptr());
-        if (normalization == nullptr) {
-            continue;
-        }
-        if (normalization->GetInputCount() != 1) {
-            leave(notMergedCount, 158, "the batch normalization \"{}\" has not one input", name.c_str());
-            continue;
-        }
-        const CPtr<CBaseLayer> producer = net.GetLayer(normalization->GetInputName(0));
-        // A producer whose output others read too must keep computing what they see. Normalizations merged already
-        // read it until they are deleted, and no longer count.
-        std::vector<CConsumer> readers = consumersOf(net, names, producer->GetName());
-        std::erase_if(
-            readers, [&](const CConsumer& reader) { return std::ranges::count(merged, reader.Layer->GetName()) > 0; });
-        if (producer->GetOutputCount() != 1 || readers.size() != 1) {
-            leave(
-                notMergedCount, 170, "the layer before the batch normalization \"{}\" has other readers", name.c_str());
-            continue;
-        }
-        const std::vector<CConsumer> consumers = consumersOf(net, names, name.c_str());
-        Require(!consumers.empty(), {Source, 195, "nothing reads the batch normalization \"{}\""}, name);
-        if (!apply(*producer, *normalization)) {
-            leave(notMergedCount, 206, "the batch normalization \"{}\" follows a layer that cannot take it",
-                name.c_str());
-            continue;
-        }
-        merged.push_back(name);
-        for (const CConsumer& consumer : consumers) {
-            consumer.Layer->Connect(consumer.InputNumber, *producer, 0);
+        if (normalization != nullptr && mergeIntoProducer(net, names, *normalization, merged, notMergedCount)) {
+            merged.push_back(name);
         }
     }
     for (const std::string& name : merged) {

@@ -17,12 +17,9 @@ CExtractionContext::CExtractionContext(int resolution) : resolution(resolution)
 namespace {
 
 // The image's pixels inside the area.
-CRLEImage maskedRaster(const IImage& image, const IRegion* area)
+CRLEImage maskedRaster(const IImage& image, const IRegion& area)
 {
     const CRLEImage whole = GetRleImage(image, image.GetInfo().Rect());
-    if (area == nullptr) {
-        return whole;
-    }
     const int width = whole.Width();
     const int height = whole.Height();
     CArray<CRleStroke> entries;
@@ -30,7 +27,7 @@ CRLEImage maskedRaster(const IImage& image, const IRegion* area)
     const CRleStroke* from = whole.FirstLine();
     for (int y = 0; y < height; ++y, from = SkipLine(from)) {
         CArray<CRleStroke> inside;
-        for (const CRleStroke interval : area->GetStrokes(y)) {
+        for (const CRleStroke interval : area.GetStrokes(y)) {
             const CRleStroke clipped{
                 std::clamp<int>(interval.Start, 0, width), std::clamp<int>(interval.End, 0, width)};
             if (clipped.Length() > 0) {
@@ -46,11 +43,14 @@ CRLEImage maskedRaster(const IImage& image, const IRegion* area)
 
 using CRowStroke = std::pair<int, CRleStroke>;
 
-// One component: its strokes make both its image and its properties.
-CExtractedObject makeObject(std::span<const CRowStroke> strokes, const CRect& rect, int resolution)
+// One component: its strokes make both its image and its properties. The lines are the caller's, for reuse.
+CExtractedObject makeObject(
+    std::span<const CRowStroke> strokes, const CRect& rect, int resolution, CArray<CRleStroke>& lines)
 {
     const CRasterRuns runs(strokes, rect);
-    return {rect, CreateImageFromRle(runs.ToRle(), resolution), runs.Measure(1)};
+    runs.WriteLines(lines);
+    const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
+    return {rect, CreateImageFromStrokes(info, lines), runs.Measure(1)};
 }
 
 class CObjectsExtractor final : public IObjectsExtractor {
@@ -60,7 +60,7 @@ public:
     CPtr<const CExtractedObjects> Extract(const IImage* image, const IRegion* area) const override
     {
         Require(image != nullptr, "the image to extract objects from is null");
-        const CRasterRuns runs(maskedRaster(*image, area));
+        const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
         int count = 0;
         const CArray<int> labels = runs.LabelComponents(count);
         // The strokes of all objects in one array, each object's together and in reading order: a counting sort by
@@ -82,10 +82,11 @@ public:
         }
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
         objects->Objects.SetBufferSize(count);
+        CArray<CRleStroke> lines;
         for (int label = 0; label < count; ++label) {
             const std::span<const CRowStroke> own(
                 strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
-            objects->Objects.Add(makeObject(own, rects[label], resolution));
+            objects->Objects.Add(makeObject(own, rects[label], resolution, lines));
         }
         return objects;
     }

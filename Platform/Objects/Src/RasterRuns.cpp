@@ -21,6 +21,17 @@ CRasterRuns::CRasterRuns(const CRLEImage& raster)
     }
 }
 
+CRasterRuns::CRasterRuns(const IImage& image) : width(image.GetInfo().Width)
+{
+    const CPtr<const IRLEImageReader> reader = image.GetRleReader();
+    const int height = image.GetInfo().Height;
+    rowStarts.SetBufferSize(height + 1);
+    for (int y = 0; y < height; ++y) {
+        strokes.Append(reader->GetStrokes(y));
+        rowStarts.Add(strokes.Size());
+    }
+}
+
 CRasterRuns::CRasterRuns(std::span<const std::pair<int, CRleStroke>> objectStrokes, const CRect& rect) :
     width(rect.Width()), strokes(static_cast<int>(objectStrokes.size()))
 {
@@ -100,15 +111,14 @@ CRasterProperties CRasterRuns::Measure(int componentsCount) const
     return properties;
 }
 
-CRLEImage CRasterRuns::ToRle() const
+void CRasterRuns::WriteLines(CArray<CRleStroke>& lines) const
 {
-    CPtr<CRLEImageData> data = CRLEImageData::Create(Count() + Height(), Height(), width);
-    CRleStroke* to = data->Entries();
+    lines.SetSize(Count() + Height());
+    CRleStroke* to = lines.GetPtr();
     for (int y = 0; y < Height(); ++y) {
         to = std::ranges::copy(Row(y), to).out;
         *to++ = RleLineEnd;
     }
-    return CRLEImage(std::move(data));
 }
 
 } // namespace Folion

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Folion/Objects/RasterObjects.h>
+#include <Image/Image.h>
 
 #include <numeric>
 
@@ -11,6 +12,8 @@ class CRasterRuns {
 public:
     // An empty raster has no rows.
     explicit CRasterRuns(const CRLEImage& raster);
+    // A bilevel image's strokes, read in place.
+    explicit CRasterRuns(const Image::IImage& image);
     // The strokes of one object of a page, each with its row, in reading order; the rectangle holds them all and
     // becomes the raster.
     CRasterRuns(std::span<const std::pair<int, Image::CRleStroke>> strokes, const CRect& rect);
@@ -30,7 +33,8 @@ public:
     CArray<int> LabelComponents(int& count) const;
     // The holes count needs the count of 8-connected components, which the caller knows.
     CRasterProperties Measure(int componentsCount) const;
-    CRLEImage ToRle() const;
+    // The rows as run-length lines, each closed by its line end, in place of what the array held.
+    void WriteLines(CArray<Image::CRleStroke>& lines) const;
 
 private:
     int width = 0;

@@ -14,6 +14,36 @@ double CalcIOU(const CRect& first, const CRect& second)
     return static_cast<double>(intersection) / static_cast<double>(united);
 }
 
+namespace {
+
+// The class of the highest score above 0, the first of equal ones, and that score; NotFound when none is above 0.
+int bestClass(const float* scores, int count, float& bestScore)
+{
+    int best = NotFound;
+    for (int index = 0; index < count; ++index) {
+        if (scores[index] > bestScore) {
+            best = index;
+            bestScore = scores[index];
+        }
+    }
+    return best;
+}
+
+// A box of centre (x, y) and size (w, h) in the units of a tile of width x height pixels, on the page.
+CRect boxRect(const float* box, double width, double height, CPoint offset)
+{
+    const double x = box[0];
+    const double y = box[1];
+    const double w = box[2];
+    const double h = box[3];
+    return {NetworkTools::RoundToInt(width * (x - w / 2) + offset.X),
+        NetworkTools::RoundToInt(height * (y - h / 2) + offset.Y),
+        NetworkTools::RoundToInt(width * (x + w / 2) + offset.X),
+        NetworkTools::RoundToInt(height * (y + h / 2) + offset.Y)};
+}
+
+} // namespace
+
 // Each box of the output holds its centre and size in tile units, the objectness and one score per class.
 void CObjectsOnImageLocator::getResultsFromTile(
     const CTileInfo& tile, const Lattix::CDnnBlob& output, CArray<CLocatedObject>& objects) const
@@ -33,28 +63,14 @@ void CObjectsOnImageLocator::getResultsFromTile(
         if (!(objectness > minThreshold)) {
             continue;
         }
-        int best = NotFound;
         float bestScore = 0;
-        for (int index = 0; index < perBox - 5; ++index) {
-            if (box[5 + index] > bestScore) {
-                best = index;
-                bestScore = box[5 + index];
-            }
-        }
+        const int best = bestClass(box + 5, perBox - 5, bestScore);
         // A box that no class claims would have the quality 0.
         if (best == NotFound) {
             continue;
         }
-        const double x = box[0];
-        const double y = box[1];
-        const double w = box[2];
-        const double h = box[3];
-        const CRect rect{NetworkTools::RoundToInt(width * (x - w / 2) + tile.Offset.X),
-            NetworkTools::RoundToInt(height * (y - h / 2) + tile.Offset.Y),
-            NetworkTools::RoundToInt(width * (x + w / 2) + tile.Offset.X),
-            NetworkTools::RoundToInt(height * (y + h / 2) + tile.Offset.Y)};
         const float quality = bestScore * static_cast<float>(objectness);
-        objects.Add({rect, targets[best], NetworkTools::ToQuality(quality)});
+        objects.Add({boxRect(box, width, height, tile.Offset), targets[best], NetworkTools::ToQuality(quality)});
     }
 }
 
