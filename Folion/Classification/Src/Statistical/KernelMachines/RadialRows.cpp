@@ -21,9 +21,9 @@ template<class T>
 std::vector<T> layOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns)
 {
     const int lanes = CRadialRows::Lanes;
-    std::vector<T> values((rows.Size() + lanes - 1) / lanes * lanes * columns);
+    std::vector<T> values(static_cast<std::size_t>((rows.Size() + lanes - 1) / lanes) * lanes * columns);
     for (int row = 0; row < rows.Size(); ++row) {
-        T* blockStart = values.data() + row / lanes * lanes * columns;
+        T* blockStart = values.data() + static_cast<std::size_t>(row / lanes) * lanes * columns;
         for (int column = 0; column < columns; ++column) {
             blockStart[column * lanes + row % lanes] = rows[row][column];
         }
@@ -62,9 +62,10 @@ double CRadialRows::Exponent(double x)
 FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
     std::span<const float> object, int block, double* distances) const
 {
+    const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
     double sums[Lanes] = {};
     if (precision == TPrecision::Float) {
-        const float* value = floatValues.data() + block * Lanes * columnsCount;
+        const float* value = floatValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
             for (int lane = 0; lane < Lanes; ++lane) {
                 const float difference = object[column] - value[lane];
@@ -72,10 +73,11 @@ FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
             }
         }
     } else {
-        const double* value = doubleValues.data() + block * Lanes * columnsCount;
+        const double* value = doubleValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
+            const double element = object[column];
             for (int lane = 0; lane < Lanes; ++lane) {
-                const double difference = static_cast<double>(object[column]) - value[lane];
+                const double difference = element - value[lane];
                 sums[lane] += difference * difference;
             }
         }
