@@ -51,6 +51,7 @@ private:
     void requireElement(int line) const;
 };
 
+// The child elements of Children(), for a range-based loop.
 class CXMLElement::CChildren {
 public:
     explicit CChildren(CXMLElement first) : current(first) {}
