@@ -1,3 +1,4 @@
+#include "RecordVersion.h"
 #include "SourceBlobFillers.h"
 
 #include <cstring>
@@ -148,12 +149,10 @@ void CSimpleImageSourceBlobFiller::FillEmptyObject(
 
 void CSimpleImageSourceBlobFiller::Serialize(CArchive& archive)
 {
-    // Only a version above the current one is refused: a negative one reads as the oldest.
-    const int version = archive.SerializeAnyVersion(1);
-    archive.Check(version <= 1, "the version {} is above 1", version);
-    if (version >= 1) {
+    if (SerializeVersionUpTo(archive, 1) >= 1) {
         archive.Serialize(isWhitePositive);
     } else {
+        // A record of version 0 has no flag, and means white +1.
         isWhitePositive = true;
     }
 }
@@ -264,8 +263,7 @@ void CRleSourceBlobFiller::FillEmptyObject(
 
 void CRleSourceBlobFiller::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version <= 0, "the version {} is above 0", version);
+    SerializeVersionUpTo(archive, 0);
 }
 
 void CDarknetDetectorDataFiller::FillObject(
