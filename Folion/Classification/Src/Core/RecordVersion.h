@@ -13,4 +13,13 @@ inline int SerializeRecordVersion(CArchive& archive, int current)
     return version;
 }
 
+// The version of a record whose reader refuses only a version above the current one: a negative one passes, for the
+// reader to take like its oldest.
+inline int SerializeVersionUpTo(CArchive& archive, int current)
+{
+    const int version = archive.SerializeAnyVersion(current);
+    archive.Check(version <= current, "the version {} is above {}", version, current);
+    return version;
+}
+
 } // namespace Folion

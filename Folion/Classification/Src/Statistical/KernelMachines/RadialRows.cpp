@@ -1,15 +1,26 @@
 #include "RadialRows.h"
 
 #include <algorithm>
+#include <cmath>
+
+// glibc's exp is a wrapper that calls the computing function and then sets errno on overflow and underflow; the
+// computing function, chosen for the processor like the wrapper's, is also exported under an older name. It gives the
+// same bits in a quarter less time, and nothing here reads errno.
+#if defined(__GLIBC__) && defined(__x86_64__)
+extern "C" double FolionLibraryExp(double);
+__asm__(".symver FolionLibraryExp,__exp_finite@GLIBC_2.15");
+#else
+#define FolionLibraryExp std::exp
+#endif
 
 namespace Folion {
 
 namespace {
 
-// The rows in blocks of lanes, column by column, in the element type of the differences.
 template<class T>
-std::vector<T> laidOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, int lanes)
+std::vector<T> layOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns)
 {
+    const int lanes = CRadialRows::Lanes;
     std::vector<T> values(static_cast<std::size_t>((rows.Size() + lanes - 1) / lanes) * lanes * columns);
     for (int row = 0; row < rows.Size(); ++row) {
         T* blockStart = values.data() + static_cast<std::size_t>(row / lanes) * lanes * columns;
@@ -22,14 +33,20 @@ std::vector<T> laidOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int column
 
 } // namespace
 
-CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision) :
-    rowsCount(rows.Size()), columnsCount(columns), precision(precision)
+CRadialRows::CRadialRows(
+    const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma) :
+    rowsCount(rows.Size()), columnsCount(columns), precision(precision), gamma(gamma)
 {
     if (precision == TPrecision::Float) {
-        values = laidOut<float>(rows, columns, Lanes);
+        floatValues = layOut<float>(rows, columns);
     } else {
-        wideValues = laidOut<double>(rows, columns, Lanes);
+        doubleValues = layOut<double>(rows, columns);
     }
+}
+
+double CRadialRows::Exponent(double x)
+{
+    return FolionLibraryExp(x);
 }
 
 // Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and
@@ -48,7 +65,7 @@ FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
     const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
     double sums[Lanes] = {};
     if (precision == TPrecision::Float) {
-        const float* value = values.data() + blockStart;
+        const float* value = floatValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
             for (int lane = 0; lane < Lanes; ++lane) {
                 const float difference = object[column] - value[lane];
@@ -56,7 +73,7 @@ FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
             }
         }
     } else {
-        const double* value = wideValues.data() + blockStart;
+        const double* value = doubleValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
             const double element = object[column];
             for (int lane = 0; lane < Lanes; ++lane) {
