@@ -132,6 +132,18 @@ void writePicture(const CExtractedObjects& objects, const std::vector<CAnswer>& 
     }
 }
 
+// The number of objects of each class that has any, in the order of the targets.
+void printCounts(const std::vector<CAnswer>& answers, const CClassificationTargets& targets)
+{
+    std::map<int, int> counts;
+    for (const CAnswer& answer : answers) {
+        ++counts[answer.Target];
+    }
+    for (const auto& [target, count] : counts) {
+        std::cout << ToUtf8(targets[target].GetDescription()) << '\t' << count << '\n';
+    }
+}
+
 int classifyPage(const std::string& pagePath)
 {
     std::string error;
@@ -153,13 +165,7 @@ int classifyPage(const std::string& pagePath)
 
     CClassificationTargets targets;
     CClassifiersManager::GetObjectW()->GetClassifier(CollectionName, ModelName)->GetTargets(targets);
-    std::map<int, int> counts;
-    for (const CAnswer& answer : answers) {
-        ++counts[answer.Target];
-    }
-    for (const auto& [target, count] : counts) {
-        std::cout << ToUtf8(targets[target].GetDescription()) << '\t' << count << '\n';
-    }
+    printCounts(answers, targets);
     std::cout << objects->Objects.Size() << " objects in " << milliseconds << " ms\n";
 
     writeTable(*objects, answers, targets, "Page.tsv");

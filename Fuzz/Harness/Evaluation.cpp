@@ -1,12 +1,6 @@
-#include "Cnn/CnnBasedImageClassifierBody.h"
 #include "Harness.h"
-#include "WindowsBasedImageClassifierBody.h"
 
-#include <Folion/ImageModels/CnnWrapperAccess.h>
-#include <Image/CoordinatesConverter.h>
-#include <Image/Image.h>
 #include <Lattix/DnnLayers.h>
-#include <Lattix/DnnWrapper.h>
 
 namespace Folion::Fuzzing {
 
@@ -14,8 +8,6 @@ namespace {
 
 // Held for every network that the process runs, whichever model holds it.
 [[maybe_unused]] const bool isRunLimited = (Lattix::SetDnnRunValuesLimit(CLimits::NetworkRunValues), true);
-
-bool isSmallNetwork(const IFNCnnWrapperAccess* model);
 
 // Values on both sides of zero and of the small thresholds that models learn, in each kind of container.
 template<FeatureValue T>
@@ -112,174 +104,6 @@ void Evaluate(const CPlateModel& stored, CAnswers& answers)
             });
         }
     }
-}
-
-namespace {
-
-void append(const CArray<CFloatVector>& probabilities, CAnswers& answers)
-{
-    for (const CFloatVector& vector : probabilities) {
-        answers.insert(answers.end(), vector.begin(), vector.end());
-    }
-}
-
-// A frame with a diagonal, as run-length lines and as bilevel pixels.
-void evaluate(const CImageClassifier& classifier, CSize size, CAnswers& answers)
-{
-    const bool isDrawable =
-        size.Width > 0 && size.Height > 0 && size.Width <= Image::MaxImageSide && size.Height <= Image::MaxImageSide;
-    if (!isDrawable || static_cast<std::int64_t>(size.Width) * size.Height > CLimits::ImagePixels) {
-        return;
-    }
-    std::vector<Image::CRleStroke> lines;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.Width) * size.Height);
-    for (int y = 0; y < size.Height; ++y) {
-        const bool isEdge = y == 0 || y == size.Height - 1;
-        const int start = isEdge ? 0 : y * (size.Width - 1) / std::max(size.Height - 1, 1);
-        const Image::CRleStroke stroke(
-            static_cast<std::int16_t>(start), static_cast<std::int16_t>(isEdge ? size.Width : start + 1));
-        lines.insert(lines.end(), {stroke, Image::RleLineEnd});
-        std::fill(pixels.begin() + y * size.Width + stroke.Start, pixels.begin() + y * size.Width + stroke.End, 1);
-    }
-    CArray<CFloatVector> probabilities;
-    IgnoringFoundationErrors([&] {
-        classifier.EstimateProbabilitiesForBatch(
-            CArray<CRLEImage>{CRLEImage(size.Width, size.Height, lines)}, probabilities);
-        append(probabilities, answers);
-    });
-    IgnoringFoundationErrors([&] {
-        const CPtr<Image::IImage> image = Image::CreateImageFromPixels(
-            Image::TInternalImageFormat::Bilevel, {size.Width, size.Height, 300, 300}, pixels);
-        classifier.EstimateProbabilitiesForBatch(CImageClassifier::CImages{image.Ptr()}, probabilities);
-        append(probabilities, answers);
-    });
-}
-
-} // namespace
-
-// The size that the body takes, when it tells, and a square besides.
-void Evaluate(const CImageClassifier& classifier, CAnswers& answers)
-{
-    if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(classifier.GetBody()))) {
-        return;
-    }
-    evaluate(classifier, {24, 24}, answers);
-    if (const auto* body = dynamic_cast<const CCNNBasedRleImageClassifierBody*>(classifier.GetBody())) {
-        evaluate(classifier, body->GetInputImageSize(), answers);
-    } else if (const auto* windows = dynamic_cast<const CWindowsBasedRleImageClassifierBody*>(classifier.GetBody())) {
-        const CSize window = windows->GetWindowSize();
-        evaluate(classifier, {window.Width * 5 / 2, window.Height}, answers);
-    }
-}
-
-namespace {
-
-// A gray page with dark bars, and the same page bilevel, at the size and resolution that image models expect.
-CArray<CPtr<const Image::IImage>> pages()
-{
-    constexpr int side = 64;
-    std::vector<std::uint8_t> gray(side * side);
-    std::vector<std::uint8_t> bilevel(side * side);
-    for (int index = 0; index < side * side; ++index) {
-        const bool isInk = (index / side) % 16 < 5 && (index % side) > 8;
-        gray[index] = static_cast<std::uint8_t>(isInk ? 220 : index % 37);
-        bilevel[index] = isInk ? 1 : 0;
-    }
-    const Image::CImageInfo info{side, side, 300, 300};
-    return {Image::CreateImageFromPixels(Image::TInternalImageFormat::Gray, info, gray),
-        Image::CreateImageFromPixels(Image::TInternalImageFormat::Bilevel, info, bilevel)};
-}
-
-// A network model whose sources ask for more values than the limit, or that holds no network, is not run.
-bool isSmallNetwork(const IFNCnnWrapperAccess* model)
-{
-    bool isSmall = model == nullptr;
-    IgnoringFoundationErrors(
-        [&] { isSmall = isSmall || SourceValuesCount(model->GetCnnWrapper().GetNet()) <= CLimits::NetworkValues; });
-    return isSmall;
-}
-
-template<class Model, class Run>
-void forEachPage(const Model& model, Run run)
-{
-    if constexpr (std::is_polymorphic_v<Model>) {
-        if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(&model))) {
-            return;
-        }
-    }
-    for (const CPtr<const Image::IImage>& page : pages()) {
-        IgnoringFoundationErrors([&] { run(*page); });
-    }
-}
-
-CPtr<Image::ICompoundCoordinatesConverter> newConverter()
-{
-    return CreateObject<Image::ICompoundCoordinatesConverter>(L"Image.CompoundCoordinatesConverter");
-}
-
-} // namespace
-
-void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
-{
-    if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(classifier.GetBody()))) {
-        return;
-    }
-    forEachPage(classifier, [&](const Image::IImage& page) {
-        const auto result = classifier.EstimateProbabilities(&page);
-        for (const auto& task : classifier.GetTasks()) {
-            CFloatVector probabilities;
-            result.GetProbabilities(task.Name, probabilities);
-            answers.insert(answers.end(), probabilities.begin(), probabilities.end());
-        }
-    });
-}
-
-// Without additional layers; a model that needs them refuses the page.
-void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
-{
-    forEachPage(classifier, [&](const Image::IImage& page) {
-        for (const bool isWholeImageForced : {false, true}) {
-            CArray<CPtr<Image::IImage>> outputs;
-            classifier.Classify(&page, {}, outputs, newConverter(), isWholeImageForced);
-            for (const CPtr<Image::IImage>& output : outputs) {
-                const std::vector<std::uint8_t> pixels = Image::GetPixels(*output);
-                answers.insert(answers.end(), pixels.begin(), pixels.end());
-            }
-        }
-    });
-}
-
-void Evaluate(const CObjectsOnImageLocator& locator, CAnswers& answers)
-{
-    forEachPage(locator, [&](const Image::IImage& page) {
-        CArray<CLocatedObject> objects;
-        locator.Locate(&page, objects);
-        for (const CLocatedObject& object : objects) {
-            answers.insert(answers.end(),
-                {static_cast<double>(object.Rect.Left), static_cast<double>(object.Rect.Top),
-                    static_cast<double>(object.Rect.Right), static_cast<double>(object.Rect.Bottom),
-                    static_cast<double>(object.Quality.Units())});
-        }
-    });
-}
-
-void Evaluate(const CSegLinksNetModel& model, CAnswers& answers)
-{
-    forEachPage(model, [&](const Image::IImage& page) {
-        CPointerArray<CSegLinksNetModel::CPatchMap> maps;
-        model.Run(&page, maps, 300);
-        for (const auto& map : maps) {
-            for (const auto& grid : *map) {
-                for (const auto& row : grid) {
-                    for (const auto& segment : row) {
-                        answers.insert(answers.end(),
-                            {static_cast<double>(segment.Text.Units()), static_cast<double>(segment.Rect.Left),
-                                static_cast<double>(segment.Rect.Top)});
-                    }
-                }
-            }
-        }
-    });
 }
 
 namespace {

@@ -33,7 +33,7 @@ struct CLimits {
     // Pixels of an image that an image model is shown.
     static constexpr int ImagePixels = 1 << 20;
     // Values in the sources of a network, of a network model or of an image classifier's network body.
-    static constexpr int NetworkValues = 1 << 20;
+    static constexpr int NetworkValues = 1 << 15;
     // Values of all blobs of one run of any network, 256 MB: a run that would take more raises its error instead.
     static constexpr int NetworkRunValues = 1 << 26;
     // Variables of a plate model, and states of any one variable.

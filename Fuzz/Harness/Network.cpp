@@ -51,12 +51,17 @@ void FuzzNetwork(CInputBytes bytes)
         return;
     }
     storeAndReread(net);
+    // As it was read, with its own activations and normalizations, then optimized.
+    const bool isSmall = SourceValuesCount(net) <= CLimits::NetworkValues;
+    if (isSmall) {
+        IgnoringFoundationErrors([&] { net.RunOnce(); });
+    }
     bool isOptimized = false;
     IgnoringFoundationErrors([&] {
         DnnTools::OptimizeNet(net, L"");
         isOptimized = true;
     });
-    if (isOptimized && SourceValuesCount(net) <= CLimits::NetworkValues) {
+    if (isOptimized && isSmall) {
         IgnoringFoundationErrors([&] { net.RunOnce(); });
         IgnoringFoundationErrors([&] { net.RunOnce(); });
     }

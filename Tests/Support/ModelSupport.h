@@ -3,6 +3,9 @@
 #include "ReferenceCases.h"
 
 #include <Folion/Core/Classifier.h>
+#include <Folion/Module/ClassifiersCollection.h>
+
+#include <memory>
 
 // Inline, so that it serves programs that link the module and programs that hold its objects alike.
 namespace Folion {
@@ -22,6 +25,15 @@ template<FeatureValue T = double>
 CObjectFeatures MakeFeatures(const CFeaturesSet& set, const std::vector<T>& values)
 {
     return CObjectFeatures(New<CSimpleFeaturesValues<T>>(values), set);
+}
+
+// Saves a collection of the one model as the file, for a manager to read.
+template<class Model>
+void SaveCollectionOf(std::unique_ptr<Model> model, const CUnicodeString& path)
+{
+    CClassifiersCollection collection;
+    collection.Add(model.release());
+    collection.SaveToFile(path);
 }
 
 // Valid parameters, the same as CBytes::Params lays out.

@@ -40,37 +40,6 @@ void SetRandomSource(CDnn& dnn, const CBlobDesc& desc, unsigned int seed)
     CheckCast<CSourceLayer>(dnn.GetLayer("source"))->SetBlob(blob);
 }
 
-CLayerBench::CLayerBench(const CPtr<CBaseLayer>& layer) :
-    dnn(random, GetDefaultCpuMathEngine()), layer(layer), sink(New<CSinkLayer>(GetDefaultCpuMathEngine()))
-{
-    dnn.AddLayer(*layer);
-    sink->Connect(*layer);
-    dnn.AddLayer(*sink);
-}
-
-void CLayerBench::AddInput(const CBlobDesc& desc, const std::vector<float>& values)
-{
-    IMathEngine& engine = GetDefaultCpuMathEngine();
-    auto source = New<CSourceLayer>(engine);
-    source->SetName(("in" + std::to_string(sources.size())).c_str());
-    CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(engine, desc.GetDataType(), desc);
-    blob->CopyFrom(values);
-    source->SetBlob(blob);
-    dnn.AddLayer(*source);
-    layer->Connect(static_cast<int>(sources.size()), *source);
-    sources.push_back(source);
-}
-
-std::vector<float> CLayerBench::Run()
-{
-    dnn.RunOnce();
-    const CDnnBlob& output = *sink->GetBlob();
-    outputDesc = output.GetDesc();
-    std::vector<float> values(output.GetDataSize());
-    output.CopyTo(values);
-    return values;
-}
-
 void ForEachInstructionSet(const std::function<void()>& check)
 {
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {

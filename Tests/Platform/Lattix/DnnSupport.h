@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LayerBench.h"
 #include "MathEngine/CpuMathEngine.h"
 #include "TestSupport.h"
 
@@ -19,26 +20,6 @@ Bsl::CArray<float> RandomArray(int count, unsigned int seed);
 Lattix::CBlobDesc ImageDesc(int objects, int height, int width, int channels);
 // A blob of that shape and of random values for the network's layer "source".
 void SetRandomSource(Lattix::CDnn& dnn, const Lattix::CBlobDesc& desc, unsigned int seed);
-
-// A network of sources, one layer under test reading them in order, and a sink.
-class CLayerBench {
-public:
-    explicit CLayerBench(const Bsl::CPtr<Lattix::CBaseLayer>& layer);
-
-    void AddInput(const Lattix::CBlobDesc& desc, const std::vector<float>& values);
-    // Runs the network and gives the sink's values.
-    std::vector<float> Run();
-    const Lattix::CBlobDesc& OutputDesc() const { return outputDesc; }
-    Lattix::CDnn& Net() { return dnn; }
-
-private:
-    Lattix::CRandom random;
-    Lattix::CDnn dnn;
-    Bsl::CPtr<Lattix::CBaseLayer> layer;
-    Bsl::CPtr<Lattix::CSinkLayer> sink;
-    std::vector<Bsl::CPtr<Lattix::CSourceLayer>> sources;
-    Lattix::CBlobDesc outputDesc;
-};
 
 // Counts the floats that networks hold in its heap.
 class CCountingEngine : public Lattix::CCpuMathEngine {

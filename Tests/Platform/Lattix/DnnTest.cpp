@@ -128,6 +128,21 @@ TEST(Dnn, BrokenStructuresFailAtTheFirstRunAndWhenRead)
         EXPECT_INTERNAL_ERROR(dnn.RunOnce());
         EXPECT_EQ(LoadNetError(StoreNet(dnn)), c.IsReadable ? "" : BadArchive);
     }
+    {
+        // Names are handed out as C strings, which a zero character would cut short.
+        CRandom random;
+        CDnn dnn(random, engine());
+        CNetworkBuilder builder(dnn, false);
+        auto relu = New<CReLULayer>(engine());
+        relu->SetName("ab");
+        relu->Connect(0, builder.Source(2, 2, 1).c_str());
+        dnn.AddLayer(*relu);
+        builder.Sink("ab");
+        const std::string stored = StoreNet(dnn);
+        EXPECT_EQ(LoadNetError(stored), "");
+        const std::string cut = CBytes().String(std::string_view("a\0", 2)).Get();
+        EXPECT_EQ(LoadNetError(ReplacedEverywhere(stored, CBytes().String("ab").Get(), cut)), BadArchive);
+    }
 
     CRandom random;
     CDnn dnn(random, engine());

@@ -33,6 +33,26 @@ CArray<CUnicodeString>& CFeaturesSet::change()
     return *names.CopyOnWrite();
 }
 
+bool CFeaturesSet::haveEqualNames(const CArray<CUnicodeString>& left, const CArray<CUnicodeString>& right)
+{
+    const auto isEqual = [](std::wstring_view first, std::wstring_view second) {
+        if (first.size() != second.size()) {
+            return false;
+        }
+        for (std::size_t index = 0; index < first.size(); ++index) {
+            if (first[index] != second[index]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return left.Size() == right.Size()
+        && std::equal(
+            left.begin(), left.end(), right.begin(), [&](const CUnicodeString& first, const CUnicodeString& second) {
+                return isEqual(first.View(), second.View());
+            });
+}
+
 bool CFeaturesSet::IsSubsetOf(const CFeaturesSet& other) const
 {
     return names == other.names

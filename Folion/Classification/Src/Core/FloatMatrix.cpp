@@ -1,7 +1,7 @@
 #include <Folion/Core/FloatMatrix.h>
 
+#include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace Folion {
 
@@ -168,28 +168,43 @@ CFloatMatrix operator*(const CFloatMatrix& left, const CFloatMatrix& right)
     return product;
 }
 
+namespace {
+
+// Count rows of a product with a vector at a time, each summed from its first column on as it would be alone: their
+// chains of additions, each waiting on the one before, overlap.
+template<int Count>
+void sumRows(const CFloatMatrix& matrix, const CFloatVector& vector, int first, double* result)
+{
+    const double* rows[Count];
+    double sums[Count] = {};
+    for (int row = 0; row < Count; ++row) {
+        rows[row] = matrix[first + row];
+    }
+    const double* values = vector.GetPtr();
+    for (int k = 0; k < vector.Size(); ++k) {
+        for (int row = 0; row < Count; ++row) {
+            sums[row] += values[k] * rows[row][k];
+        }
+    }
+    std::copy_n(sums, Count, result + first);
+}
+
+} // namespace
+
 CFloatVector operator*(const CFloatMatrix& matrix, const CFloatVector& vector)
 {
     Require(vector.Size() == matrix.ColsCount(), "{} columns meet {} elements", matrix.ColsCount(), vector.Size());
     CFloatVector product(matrix.RowsCount());
-    // Four rows at a time, each summed from its first column on as it would be alone: their four chains of additions,
-    // each waiting on the one before, overlap.
-    const double* values = vector.GetPtr();
-    int i = 0;
-    for (; i + 4 <= matrix.RowsCount(); i += 4) {
-        const double* rows[4] = {matrix[i], matrix[i + 1], matrix[i + 2], matrix[i + 3]};
-        double sums[4] = {};
-        for (int k = 0; k < vector.Size(); ++k) {
-            for (int row = 0; row < 4; ++row) {
-                sums[row] += values[k] * rows[row][k];
-            }
-        }
-        for (int row = 0; row < 4; ++row) {
-            product.SetAt(i + row, sums[row]);
-        }
+    double* result = product.CopyOnWrite();
+    int first = 0;
+    for (; first + 8 <= matrix.RowsCount(); first += 8) {
+        sumRows<8>(matrix, vector, first, result);
     }
-    for (; i < matrix.RowsCount(); ++i) {
-        product.SetAt(i, std::inner_product(vector.begin(), vector.end(), matrix[i], 0.0));
+    for (; first + 2 <= matrix.RowsCount(); first += 2) {
+        sumRows<2>(matrix, vector, first, result);
+    }
+    if (first < matrix.RowsCount()) {
+        sumRows<1>(matrix, vector, first, result);
     }
     return product;
 }

@@ -94,12 +94,35 @@ private:
     }
 };
 
+// Adds the pixels of a row's strokes that its intervals of the region cover, each stroke to the bin of its mean
+// gradient, clamped to the last bin.
+void addGradients(CStrokes strokes, std::span<const CGradientRleImageStrokeData> records, CStrokes intervals,
+    CArray<std::int64_t>& histogram)
+{
+    const int last = histogram.Size() - 1;
+    // Strokes that end before the first interval add nothing.
+    std::size_t stroke = std::partition_point(strokes.begin(), strokes.end(), [&](CRleStroke s) {
+        return s.End <= intervals[0].Start;
+    }) - strokes.begin();
+    for (std::size_t interval = 0; stroke < strokes.size() && interval < intervals.size();) {
+        const CRleStroke s = strokes[stroke];
+        const CRleStroke area = intervals[interval];
+        const int bin = std::clamp(records[stroke].Value / s.Length(), 0, last);
+        if (s.End > area.End) {
+            histogram[bin] += s.Start < area.End ? area.End - std::max(s.Start, area.Start) : 0;
+            ++interval;
+        } else {
+            histogram[bin] += s.End > area.Start ? s.End - std::max(s.Start, area.Start) : 0;
+            ++stroke;
+        }
+    }
+}
+
 } // namespace
 
 void C::fillGradientHistogram(const CGradientRleImage& image, CArray<std::int64_t>& histogram) const
 {
-    const int last = histogram.Size() - 1;
-    Require(last >= 0, "the gradient histogram has no bins");
+    Require(!histogram.IsEmpty(), "the gradient histogram has no bins");
     const IImage& bilevel = bilevelOf(image);
     const CGradientRleImageData& data = image.GetGradientRleImageData();
     const CPtr<const IRLEImageReader> reader = bilevel.GetRleReader();
@@ -110,24 +133,7 @@ void C::fillGradientHistogram(const CGradientRleImage& image, CArray<std::int64_
             continue;
         }
         const CRleLine line(*reader, y);
-        const CStrokes strokes = line.Get();
-        const std::span<const CGradientRleImageStrokeData> records = data.GetLine(y);
-        // Strokes that end before the first interval add nothing.
-        std::size_t stroke = std::partition_point(strokes.begin(), strokes.end(), [&](CRleStroke s) {
-            return s.End <= intervals[0].Start;
-        }) - strokes.begin();
-        for (std::size_t interval = 0; stroke < strokes.size() && interval < intervals.size();) {
-            const CRleStroke s = strokes[stroke];
-            const CRleStroke area = intervals[interval];
-            const int bin = std::clamp(records[stroke].Value / s.Length(), 0, last);
-            if (s.End > area.End) {
-                histogram[bin] += s.Start < area.End ? area.End - std::max(s.Start, area.Start) : 0;
-                ++interval;
-            } else {
-                histogram[bin] += s.End > area.Start ? s.End - std::max(s.Start, area.Start) : 0;
-                ++stroke;
-            }
-        }
+        addGradients(line.Get(), data.GetLine(y), intervals, histogram);
     }
 }
 
@@ -250,14 +256,18 @@ double C::CalculateVHK(const C& c)
     return c.moments(true).Kurtosis;
 }
 
-double C::CalculateHR(const C& c)
+namespace {
+
+// How many holes the objects of the region's two gradient images, united, have: bin i counts those with i holes, the
+// last those with as many or more.
+CArray<int> holesHistogram(const Scrivant::IPageObjects& page, const IRegion& region)
 {
-    const Scrivant::IDerivedPageImages& images = c.PageObjects.GetDerivedImages();
-    const CPtr<IImage> vertical = CutImage(&bilevelOf(images.GetVerticalGradientImage()), &c.Region, OutsideColor);
-    const CPtr<IImage> horizontal = CutImage(&bilevelOf(images.GetHorizontalGradientImage()), &c.Region, OutsideColor);
+    const Scrivant::IDerivedPageImages& images = page.GetDerivedImages();
+    const CPtr<IImage> vertical = CutImage(&bilevelOf(images.GetVerticalGradientImage()), &region, OutsideColor);
+    const CPtr<IImage> horizontal = CutImage(&bilevelOf(images.GetHorizontalGradientImage()), &region, OutsideColor);
     const CPtr<IImage> united = UniteBwImages(vertical, horizontal);
     const CPtr<IObjectsExtraction> service = CreateObject<IObjectsExtraction>(L"Folion.ObjectsExtraction");
-    const CPtr<const IObjectsExtractor> extractor = service->CreateExtractor(c.PageObjects.GetExtractionContext());
+    const CPtr<const IObjectsExtractor> extractor = service->CreateExtractor(page.GetExtractionContext());
     Require(extractor != nullptr, "the objects extraction gave no extractor");
     const CPtr<const CExtractedObjects> objects = extractor->Extract(united, nullptr);
     Require(objects != nullptr, "the objects extraction gave no objects");
@@ -265,6 +275,12 @@ double C::CalculateHR(const C& c)
     for (const CExtractedObject& object : objects->Objects) {
         ++histogram[std::clamp(object.HolesCount(), 0, HolesBinsCount - 1)];
     }
+    return histogram;
+}
+
+// The median of the counts, bin i standing for [i - 0.5, i + 0.5) and its count spread evenly over it; 0 for none.
+double interpolatedMedian(const CArray<int>& histogram)
+{
     double half = 0;
     for (const int bin : histogram) {
         half += bin;
@@ -280,6 +296,13 @@ double C::CalculateHR(const C& c)
         half -= histogram[i];
     }
     ThrowInternalError("the holes histogram has no median");
+}
+
+} // namespace
+
+double C::CalculateHR(const C& c)
+{
+    return interpolatedMedian(holesHistogram(c.PageObjects, c.Region));
 }
 
 double C::CalculateAHBSL(const C& c)

@@ -1,17 +1,10 @@
 #pragma once
 
 #include "ModelXml.h"
+#include "RecordVersion.h"
 
 // What the stored forms of the graphical models share.
 namespace Folion {
-
-// The records' archive version: any that is not negative is read.
-inline int SerializeRecordVersion(CArchive& archive, int current)
-{
-    const int version = archive.SerializeAnyVersion(current);
-    archive.Check(version >= 0, "the version {} is negative", version);
-    return version;
-}
 
 // The parts of a plate model judge their "Version" as a contract: one that is missing, not a number or negative is
 // an internal error, not the XML error. Higher versions are read like the current one.

@@ -5,6 +5,7 @@
 #include "JunctionTree.h"
 
 #include <cmath>
+#include <optional>
 
 namespace Folion {
 
@@ -33,6 +34,64 @@ const CCliqueEdge* nextChildEdge(CPassFrame& frame, OtherEnd otherEnd)
         }
     }
     return nullptr;
+}
+
+// Each clique of the root's tree, once all its children have sent to it, sends to its parent.
+void collectTowards(CClique& root, CDynamicBitSet& isCalibrated)
+{
+    const auto sender = [](const CCliqueEdge& edge) -> const CClique& { return edge.First(); };
+    CArray<CPassFrame> stack;
+    stack.Add({&root, nullptr, root.IncomingEdges().begin()});
+    isCalibrated.Set(root.GetIndex());
+    while (!stack.IsEmpty()) {
+        CPassFrame& frame = stack.Last();
+        if (frame.Pending != nullptr) {
+            CCliqueTree::PassMessage(*std::exchange(frame.Pending, nullptr), false);
+        }
+        if (const CCliqueEdge* edge = nextChildEdge(frame, sender); edge != nullptr) {
+            frame.Pending = edge;
+            CClique& child = edge->First();
+            isCalibrated.Set(child.GetIndex());
+            stack.Add({&child, frame.Clique, child.IncomingEdges().begin()});
+        } else {
+            stack.DeleteLast();
+        }
+    }
+}
+
+// Each clique of the root's tree, once its parent has sent to it, sends to its children.
+void distributeFrom(CClique& root)
+{
+    const auto receiver = [](const CCliqueEdge& edge) -> const CClique& { return edge.Second(); };
+    CArray<CPassFrame> stack;
+    stack.Add({&root, nullptr, root.OutgoingEdges().begin()});
+    while (!stack.IsEmpty()) {
+        CPassFrame& frame = stack.Last();
+        if (const CCliqueEdge* edge = nextChildEdge(frame, receiver); edge != nullptr) {
+            CCliqueTree::PassMessage(*edge, true);
+            CClique& child = edge->Second();
+            stack.Add({&child, frame.Clique, child.OutgoingEdges().begin()});
+        } else {
+            stack.DeleteLast();
+        }
+    }
+}
+
+// The ratio of the new weights to the old, which the potential can take instead of the new ones, or nothing where an
+// old weight of 0, one so small that the ratio overflows, or one that is not finite cannot be divided out of it.
+std::optional<CFloatVector> weightsRatio(const CFloatVector& old, const CFloatVector& weights)
+{
+    CFloatVector ratio(weights.Size());
+    double* ratios = ratio.CopyOnWrite();
+    for (int index = 0; index < weights.Size(); ++index) {
+        const double was = old[index];
+        const double is = weights[index];
+        ratios[index] = was == 0 && is == 0 ? 0.0 : is / was;
+        if (!std::isfinite(ratios[index]) || !std::isfinite(was)) {
+            return std::nullopt;
+        }
+    }
+    return ratio;
 }
 
 } // namespace
@@ -90,31 +149,13 @@ void CJunctionTree::addWeights(int id, const CFloatVector& weights)
     const int statesCount = tree->GetValuesCount(id);
     RequireWeightsCount(id, statesCount, weights);
     const CFloatVector* old = evidence.Lookup(id);
-    if (old == nullptr) {
-        evidence.Set(id, weights);
-        if (state >= 2) {
-            multiplyEvidence(id, weights);
-            state = 2;
-        }
-        return;
-    }
-    CFloatVector ratio(statesCount);
-    double* ratios = ratio.CopyOnWrite();
-    for (int index = 0; index < statesCount; ++index) {
-        const double was = (*old)[index];
-        const double is = weights[index];
-        ratios[index] = was == 0 && is == 0 ? 0.0 : is / was;
-        // An old weight of 0, one so small that the ratio overflows, or one that is not finite cannot be divided
-        // out of the potential: it is rebuilt from all the evidence instead.
-        if (!std::isfinite(ratios[index]) || !std::isfinite(was)) {
-            evidence.Set(id, weights);
-            state = 1;
-            return;
-        }
-    }
+    const std::optional<CFloatVector> factor = old == nullptr ? weights : weightsRatio(*old, weights);
     evidence.Set(id, weights);
-    if (state >= 2) {
-        multiplyEvidence(id, ratio);
+    // Weights that cannot be divided out of the potential have it rebuilt from all the evidence instead.
+    if (!factor) {
+        state = 1;
+    } else if (state >= 2) {
+        multiplyEvidence(id, *factor);
         state = 2;
     }
 }
@@ -171,36 +212,8 @@ void CJunctionTree::calibrate()
 // own marginal on the separator takes that message out of what comes back.
 void CJunctionTree::calibrateTree(CClique& root, CDynamicBitSet& isCalibrated)
 {
-    const auto sender = [](const CCliqueEdge& edge) -> const CClique& { return edge.First(); };
-    const auto receiver = [](const CCliqueEdge& edge) -> const CClique& { return edge.Second(); };
-    CArray<CPassFrame> stack;
-    stack.Add({&root, nullptr, root.IncomingEdges().begin()});
-    isCalibrated.Set(root.GetIndex());
-    while (!stack.IsEmpty()) {
-        CPassFrame& frame = stack.Last();
-        if (frame.Pending != nullptr) {
-            CCliqueTree::PassMessage(*std::exchange(frame.Pending, nullptr), false);
-        }
-        if (const CCliqueEdge* edge = nextChildEdge(frame, sender); edge != nullptr) {
-            frame.Pending = edge;
-            CClique& child = edge->First();
-            isCalibrated.Set(child.GetIndex());
-            stack.Add({&child, frame.Clique, child.IncomingEdges().begin()});
-        } else {
-            stack.DeleteLast();
-        }
-    }
-    stack.Add({&root, nullptr, root.OutgoingEdges().begin()});
-    while (!stack.IsEmpty()) {
-        CPassFrame& frame = stack.Last();
-        if (const CCliqueEdge* edge = nextChildEdge(frame, receiver); edge != nullptr) {
-            CCliqueTree::PassMessage(*edge, true);
-            CClique& child = edge->Second();
-            stack.Add({&child, frame.Clique, child.OutgoingEdges().begin()});
-        } else {
-            stack.DeleteLast();
-        }
-    }
+    collectTowards(root, isCalibrated);
+    distributeFrom(root);
 }
 
 CFactor CJunctionTree::GetMarginal(int id)

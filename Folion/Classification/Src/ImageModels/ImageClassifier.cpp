@@ -1,4 +1,5 @@
 #include "BodyBatches.h"
+#include "RecordVersion.h"
 
 #include <Folion/ImageModels/CnnWrapperAccess.h>
 #include <Folion/ImageModels/ImageClassifier.h>
@@ -242,8 +243,7 @@ CQuality CImageClassifier::EstimateProbability(
 
 void CImageClassifier::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(CurrentVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    const int version = SerializeRecordVersion(archive, CurrentVersion);
     SerializeNames(archive);
     archive.Serialize(targets);
     if (version >= 1) {

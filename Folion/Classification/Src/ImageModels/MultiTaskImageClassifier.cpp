@@ -1,3 +1,5 @@
+#include "RecordVersion.h"
+
 #include <Folion/ImageModels/DataFromMultipleSinks.h>
 #include <Folion/ImageModels/MultiTaskImageClassifier.h>
 
@@ -182,8 +184,7 @@ CMultiTaskImageClassifier::CEstimationResult CMultiTaskImageClassifier::Estimate
 
 void CMultiTaskImageClassifier::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, 0);
     SerializeNames(archive);
     archive.Serialize(tasks, preprocessor, body);
     if (archive.IsLoading()) {

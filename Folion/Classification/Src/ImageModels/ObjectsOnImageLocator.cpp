@@ -1,6 +1,7 @@
 #include "AdjustToCertainResolutionImagePreprocessor.h"
 #include "Dnn/NetworkTools.h"
 #include "ObjectsOnImageLocatorParts.h"
+#include "RecordVersion.h"
 
 #include <Lattix/DnnConv.h>
 #include <Toolset/ImageWrapper.h>
@@ -176,8 +177,7 @@ bool CObjectsOnImageLocator::isValid() const
 
 void CObjectsOnImageLocator::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, 0);
     SerializeNames(archive);
     archive.Serialize(targets, static_cast<CMap<CUnicodeString, CUnicodeString>&>(trainingParams), preprocessor,
         nonMaxIOUThreshold, minThreshold);

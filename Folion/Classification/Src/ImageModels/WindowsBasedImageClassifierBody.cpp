@@ -1,4 +1,5 @@
 #include "BodyBatches.h"
+#include "RecordVersion.h"
 #include "WindowsBasedImageClassifierBody.h"
 
 #include <Toolset/ImageWrapper.h>
@@ -107,8 +108,7 @@ void CWindowsBasedRleImageClassifierBody::placeWindows(int start, int end, int c
 
 void CWindowsBasedRleImageClassifierBody::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(CurrentVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, CurrentVersion);
     archive.Serialize(windowHeight, windowWidth, maxWindowsCount, windowClassifier);
     archive.Check(IsValid(), "the windows body of {} x {}, {} windows at most, is not valid", windowWidth, windowHeight,
         maxWindowsCount);

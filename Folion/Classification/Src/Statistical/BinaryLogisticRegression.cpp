@@ -1,4 +1,5 @@
 #include "BinaryLogisticRegression.h"
+#include "RecordVersion.h"
 
 #include <numeric>
 
@@ -13,8 +14,7 @@ constexpr int CurrentVersion = 2;
 // Version 1 kept a training setting after the parameters.
 void skipObsoleteBlock(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, 0);
     const auto setting = archive.Read<double>();
     archive.Check(setting >= 0, "the obsolete setting {} is not 0 or more", setting);
 }

@@ -112,8 +112,10 @@ void CBaseLayer::Serialize(CArchive& archive)
         return;
     }
     Require(dnn == nullptr, "the layer \"{}\" is read while it is in a network", name);
+    // Names travel as C strings, which end at a zero character; an input that reads such a name reads no layer.
     name = ToUtf8(text);
-    archive.Check(!name.empty(), "a layer has no name");
+    archive.Check(
+        !name.empty() && name.find('\0') == std::string::npos, "a layer has no name or one with a zero character");
     inputs.resize(archive.ReadCount(sizeof(int) + 1));
     for (CInput& input : inputs) {
         input.Name = ToUtf8(archive.Read<CUnicodeString>());

@@ -29,6 +29,14 @@ TEST(FeaturesSet, CopiesAreIndependentAndOrderMatters)
     EXPECT_FALSE(set.IsSubsetOf(copy));
     EXPECT_NE(set.Duplicate()->begin(), set.begin());
     EXPECT_EQ(*set.Duplicate(), set);
+
+    // Sets of their own names, which are compared one by one.
+    const CFeaturesSet sets[] = {{}, {L"A"}, {L"a"}, {L"AB"}, {L"BA"}, {L"A", L"B"}, {L"A", L"BC"}, {L"A", L"B", L"C"}};
+    for (const CFeaturesSet& left : sets) {
+        for (const CFeaturesSet& right : sets) {
+            EXPECT_EQ(*left.Duplicate() == right, &left == &right) << left.Size() << " against " << right.Size();
+        }
+    }
 }
 
 TEST(FeaturesSet, InfosFollowTheNames)

@@ -38,12 +38,12 @@ TEST(FloatMatrix, Arithmetic)
     EXPECT_INTERNAL_ERROR(CFloatMatrix(65536, 65536));
 }
 
-// Rows go four at a time and the rest one by one; each is summed from its first column on, as a plain loop sums it.
+// Rows go eight, then two, then one at a time; each is summed from its first column on, as a plain loop sums it.
 TEST(FloatMatrix, EachRowOfAProductWithAVectorIsSummedInColumnOrder)
 {
     std::mt19937 random(4);
     std::uniform_real_distribution<double> value(-1e3, 1e3);
-    for (const int rows : {1, 4, 7, 9}) {
+    for (const int rows : {1, 7, 8, 10, 17}) {
         std::vector<double> values(rows * 37);
         std::ranges::generate(values, [&] { return value(random); });
         const CFloatMatrix matrix = matrixOf(rows, values);

@@ -87,11 +87,7 @@ CArray<CPtr<Image::IImage>> classify(const CImageToImageClassifier& classifier, 
 TEST(ImageToImage, BothStrategiesGiveTheMapOfOneImage)
 {
     const CPatternsFolder patterns;
-    {
-        CClassifiersCollection collection;
-        collection.Add(inkClassifier().release());
-        collection.SaveToFile(patterns / L"Maps.clc");
-    }
+    SaveCollectionOf(inkClassifier(), patterns / L"Maps.clc");
     const CImageToImageClassifier& classifier =
         *CClassifiersManager::GetObjectW()->GetImageToImageClassifier(L"Maps", L"ink");
     const CPtr<Image::IImage> image = page().ToImage();
@@ -119,11 +115,7 @@ TEST(ImageToImage, BothStrategiesGiveTheMapsOfTwoImages)
 {
     const CPatternsFolder patterns;
     const std::unique_ptr<CImageToImageClassifier> made = twoImagesClassifier();
-    {
-        CClassifiersCollection collection;
-        collection.Add(twoImagesClassifier().release());
-        collection.SaveToFile(patterns / L"TwoMaps.clc");
-    }
+    SaveCollectionOf(twoImagesClassifier(), patterns / L"TwoMaps.clc");
     const CImageToImageClassifier& read =
         *CClassifiersManager::GetObjectW()->GetImageToImageClassifier(L"TwoMaps", L"Pair");
     const CPixels bw = page();
@@ -157,11 +149,7 @@ TEST(ImageToImage, BothStrategiesGiveTheMapsOfTwoImages)
 TEST(ImageToImage, TilesTwoImagesFromACollectionWhereTheRatioDoesNotDivideThePlace)
 {
     const CPatternsFolder patterns;
-    {
-        CClassifiersCollection collection;
-        collection.Add(twoImagesClassifier().release());
-        collection.SaveToFile(patterns / L"Pairs.clc");
-    }
+    SaveCollectionOf(twoImagesClassifier(), patterns / L"Pairs.clc");
     const CImageToImageClassifier& classifier =
         *CClassifiersManager::GetObjectW()->GetImageToImageClassifier(L"Pairs", L"pair");
     const CPixels bw = CPixels::Make(41, 30, [&](int x, int y) { return x < 40 ? page().At(x, y) : 1; });

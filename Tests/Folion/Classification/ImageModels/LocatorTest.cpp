@@ -67,9 +67,7 @@ TEST(ObjectsLocator, FindsMarksInThePagesCoordinates)
         locator->SetTargets(markTarget());
         CHandNetwork again;
         locator->SetCnnWrapper(*detector(again));
-        CClassifiersCollection collection;
-        collection.Add(locator.release());
-        collection.SaveToFile(patterns / L"Marks.clc");
+        SaveCollectionOf(std::move(locator), patterns / L"Marks.clc");
     }
     const CObjectsOnImageLocator& locator =
         *CClassifiersManager::GetObjectW()->GetObjectsOnImageLocator(L"Marks", L"Marks");

@@ -53,16 +53,22 @@ std::vector<double> valuesOf(const CFloatVector& vector)
     return {vector.begin(), vector.end()};
 }
 
-// Over 1 x 5 pictures in batches of 8: the sink gives the five pixels as they are filled, white +1 and black -1.
-CPtr<CLattixCNNBasedRleImageClassifierBody> pixelsBody()
+// Over 1 x 5 pictures in batches of 8: the sink gives the five pixels of the last source as they are filled, white +1
+// and black -1.
+CPtr<CLattixCNNBasedRleImageClassifierBody> pixelsBody(int sources = 1)
 {
     CHandNetwork network;
     std::vector<float> identity(25, 0.F);
     for (int index = 0; index < 5; ++index) {
         identity[index * 6] = 1;
     }
-    network.Sink(network.FullyConnected(
-        network.Source("in", 8, 1, 5, 1, WhitePositive()), identity, std::vector<float>(5, 0.F)));
+    std::string last;
+    for (const char* name : {"first", "second"}) {
+        if (sources-- > 0) {
+            last = network.Source(name, 8, 1, 5, 1, WhitePositive());
+        }
+    }
+    network.Sink(network.FullyConnected(last, identity, std::vector<float>(5, 0.F)));
     CPtr<CLattixCNNBasedRleImageClassifierBody> body = New<CLattixCNNBasedRleImageClassifierBody>();
     body->SetCnnWrapper(network.Wrapper);
     return body;
@@ -149,6 +155,28 @@ TEST(NetworkBody, TakesUpToItsBatchAndKeepsEveryValueOfTheSink)
     EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 82",
         empty->ReadFromMultipleSinks(samplesOf({pictures[0]}), {L"sink"}, results));
     EXPECT_TRUE(probabilities.IsEmpty());
+}
+
+// Image i of every sample fills source i, and a sample without it is refused.
+TEST(NetworkBody, FillsEachSourceFromItsImageOfEverySample)
+{
+    const CPtr<CLattixCNNBasedRleImageClassifierBody> body = pixelsBody(2);
+    const auto sample = [](int first, int second) {
+        return std::make_unique<CArray<CPtr<const Image::IImage>>>(
+            CArray<CPtr<const Image::IImage>>{blackAt(first).ToImage(), blackAt(second).ToImage()});
+    };
+    CSamples samples;
+    samples.Add(sample(0, 1));
+    samples.Add(sample(2, 3));
+    CArray<CFloatVector> result;
+    body->EstimateProbabilities(samples, result);
+    ASSERT_EQ(result.Size(), 2);
+    EXPECT_EQ(valuesOf(result[0]), pixelsOf(1));
+    EXPECT_EQ(valuesOf(result[1]), pixelsOf(3));
+
+    samples.Add(
+        std::make_unique<CArray<CPtr<const Image::IImage>>>(CArray<CPtr<const Image::IImage>>{blackAt(4).ToImage()}));
+    EXPECT_ERROR("InternalError LtxCNNBasedImageClassifierBody 209", body->EstimateProbabilities(samples, result));
 }
 
 // The archive keeps the network and its fillers; a version above 0 is refused.

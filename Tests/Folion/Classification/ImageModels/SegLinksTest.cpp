@@ -75,11 +75,7 @@ void expectCellsOnTheLine(const CPointerArray<CSegLinksNetModel::CPatchMap>& res
 TEST(SegLinks, SingleScaleCellsLandOnTheLineAcrossPatches)
 {
     const CPatternsFolder patterns;
-    {
-        CClassifiersCollection collection;
-        collection.Add(model({8}).release());
-        collection.SaveToFile(patterns / L"Lines.clc");
-    }
+    SaveCollectionOf(model({8}), patterns / L"Lines.clc");
     const CSegLinksNetModel& lines = *CClassifiersManager::GetObjectW()->GetSegLinksNetModel(L"Lines", L"Lines");
     CPointerArray<CSegLinksNetModel::CPatchMap> result;
     int inputs = 0;

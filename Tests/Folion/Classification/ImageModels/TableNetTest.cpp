@@ -37,9 +37,7 @@ void saveTableNet(
             L"TableNetFeatures", CArray<CUnicodeString>{}, targets, preprocessor)
         : std::make_unique<CImageToImageClassifier>(L"TableNetFeatures", CArray<CUnicodeString>{}, targets);
     classifier->SetCnnWrapper(network.Wrapper);
-    CClassifiersCollection collection;
-    collection.Add(classifier.release());
-    collection.SaveToFile(patterns / L"TableNetFeatures.clc");
+    SaveCollectionOf(std::move(classifier), patterns / L"TableNetFeatures.clc");
 }
 
 void saveInkNet(const CPatternsFolder& patterns, const char* sinkName)

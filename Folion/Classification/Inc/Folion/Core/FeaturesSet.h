@@ -47,7 +47,7 @@ public:
     // The order matters.
     friend bool operator==(const CFeaturesSet& left, const CFeaturesSet& right)
     {
-        return left.names == right.names || *left.names == *right.names;
+        return left.names == right.names || haveEqualNames(*left.names, *right.names);
     }
 
 private:
@@ -60,6 +60,9 @@ private:
     mutable CFastArray<const CFeatureInfo*, 8> infos;
 
     CArray<CUnicodeString>& change();
+    // Each model compares the set of every object it is given with its own: character by character, since names are
+    // short and a call of the library's comparison for each would cost more than the comparing.
+    static bool haveEqualNames(const CArray<CUnicodeString>& left, const CArray<CUnicodeString>& right);
 };
 
 // For every name of the subset, its index in the set. A name that the set lacks is an internal error.

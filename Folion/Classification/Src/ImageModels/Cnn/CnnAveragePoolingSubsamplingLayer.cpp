@@ -40,13 +40,36 @@ CMatrix3 CAveragePoolingSubsamplingLayer::Calculate(const CMatrix3& input)
     float* values = output->GetPtrRW();
     std::fill_n(values, output->ValuesCount(), 0.f);
     const int stride = input.Stride();
+    const float* from = input.GetPtr();
+    const int pitch = input.Columns() * stride;
     for (int row = 0; row < output->Rows(); ++row) {
         for (int column = 0; column < output->Columns(); ++column) {
             float* cell = values + (row * output->Columns() + column) * output->Stride();
-            for (int a = 0; a < factor; ++a) {
-                for (int b = 0; b < factor; ++b) {
-                    AddFloatArrays(
-                        cell, input.Cell(factor * row + a, factor * column + b), stride, cell, isSseProhibited);
+            const float* window = from + factor * (row * pitch + column * stride);
+            if (isSseProhibited) {
+                for (int a = 0; a < factor; ++a) {
+                    for (int b = 0; b < factor; ++b) {
+                        AddFloatArrays(cell, window + a * pitch + b * stride, stride, cell, isSseProhibited);
+                    }
+                }
+                continue;
+            }
+            // The sums that the additions into the cell make, in their order, in registers: eight lanes at a time, as
+            // two chains of additions that overlap, and four for the last group of a stride that eight do not divide.
+            for (int group = 0; group < stride; group += 8) {
+                const bool isPair = group + 8 <= stride;
+                __m128 low = _mm_loadu_ps(cell + group);
+                __m128 high = isPair ? _mm_loadu_ps(cell + group + 4) : _mm_setzero_ps();
+                for (int a = 0; a < factor; ++a) {
+                    for (int b = 0; b < factor; ++b) {
+                        const float* values = window + a * pitch + b * stride + group;
+                        low = _mm_add_ps(low, _mm_loadu_ps(values));
+                        high = isPair ? _mm_add_ps(high, _mm_loadu_ps(values + 4)) : high;
+                    }
+                }
+                _mm_storeu_ps(cell + group, low);
+                if (isPair) {
+                    _mm_storeu_ps(cell + group + 4, high);
                 }
             }
         }

@@ -1,4 +1,5 @@
 #include "CnnBasedImageClassifierBody.h"
+#include "RecordVersion.h"
 
 namespace Folion {
 
@@ -84,8 +85,7 @@ void CCNNBasedRleImageClassifierBody::EstimateProbabilities(
 
 void CCNNBasedRleImageClassifierBody::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, 0);
     archive.Serialize(inputImageSize.Width, inputImageSize.Height);
     if (archive.IsLoading()) {
         inputLayer = std::make_unique<CNN::CInputLayer>();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace Folion::CNN {
 
@@ -90,6 +90,62 @@ void vectorConvolutions(
     }
 }
 
+// The vector form of 2 x Pairs kernels with twice the width where the processor has it, to the same bits as
+// vectorConvolutions: the four lane sums of two kernels share a register, one kernel in each half, and the products
+// and additions stay apart (no fused multiply-add). The kernels are laid out as pairKernels lays them out.
+template<int Pairs>
+__attribute__((target("avx2"))) void wideConvolutions(
+    const float* input, std::ptrdiff_t inputPitch, const float* paired, int k, int runLength, float* results)
+{
+    __m128 totals[Pairs / 2];
+    std::fill_n(totals, Pairs / 2, _mm_setzero_ps());
+    for (int r = 0; r < k; ++r) {
+        const float* inputRun = input + r * inputPitch;
+        __m256 sums[Pairs];
+        std::fill_n(sums, Pairs, _mm256_setzero_ps());
+        for (int index = 0; index < runLength; index += 4, paired += 8 * Pairs) {
+            const __m256 values = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(inputRun + index));
+            for (int pair = 0; pair < Pairs; ++pair) {
+                sums[pair] = _mm256_add_ps(sums[pair], _mm256_mul_ps(values, _mm256_loadu_ps(paired + 8 * pair)));
+            }
+        }
+        for (int four = 0; four < Pairs / 2; ++four) {
+            const __m256 first = sums[2 * four];
+            const __m256 second = sums[2 * four + 1];
+            totals[four] = _mm_add_ps(totals[four],
+                joinLanes(_mm256_castps256_ps128(first), _mm256_extractf128_ps(first, 1),
+                    _mm256_castps256_ps128(second), _mm256_extractf128_ps(second, 1)));
+        }
+    }
+    for (int four = 0; four < Pairs / 2; ++four) {
+        _mm_storeu_ps(results + 4 * four, totals[four]);
+    }
+}
+
+// Blocks of sixteen kernels, then one of eight where eight are left, as wideConvolutions reads them: row by row and
+// four-value group by group, the groups of the block's kernels one after another. A block of kernels from the n-th
+// on starts at n x k x runLength.
+CArray<float> pairKernels(const CArray<const float*>& kernels, int k, int runLength)
+{
+    CArray<float> paired;
+    paired.SetBufferSize(kernels.Size() / 8 * 8 * k * runLength);
+    for (int first = 0; first + 8 <= kernels.Size();) {
+        const int last = first + (first + 16 <= kernels.Size() ? 16 : 8);
+        for (int r = 0; r < k; ++r) {
+            for (int index = 0; index < runLength; index += 4) {
+                for (int kernel = first; kernel < last; ++kernel) {
+                    const float* group = kernels[kernel] + r * runLength + index;
+                    for (int lane = 0; lane < 4; ++lane) {
+                        paired.Add(group[lane]);
+                    }
+                }
+            }
+        }
+        first = last;
+    }
+    return paired;
+}
+
 } // namespace
 
 CConvolutionsCalculator::CConvolutionsCalculator(
@@ -112,6 +168,9 @@ CConvolutionsCalculator::CConvolutionsCalculator(
     kernelValues.SetBufferSize(alignedKernels.Size());
     for (const CMatrix3& kernel : alignedKernels) {
         kernelValues.Add(kernel.GetPtr());
+    }
+    if (!isSseProhibited && isUniform && __builtin_cpu_supports("avx2")) {
+        pairedKernels = pairKernels(kernelValues, k, k * alignedKernels.First().Stride());
     }
 }
 
@@ -138,6 +197,15 @@ CMatrix3 CConvolutionsCalculator::Calculate(const CMatrix3& input)
             float* cell = values + (row * output.Columns() + column) * output.Stride();
             const float* window = input.Cell(row, column);
             int kernel = 0;
+            if (!pairedKernels.IsEmpty()) {
+                const auto wide = [&](int from) { return pairedKernels.GetPtr() + from * k * runLength; };
+                for (; kernel + 16 <= inEights; kernel += 16) {
+                    wideConvolutions<8>(window, pitch, wide(kernel), k, runLength, cell + kernel);
+                }
+                for (; kernel < inEights; kernel += 8) {
+                    wideConvolutions<4>(window, pitch, wide(kernel), k, runLength, cell + kernel);
+                }
+            }
             for (; kernel < inEights; kernel += 8) {
                 vectorConvolutions<2>(window, pitch, kernelValues.GetPtr() + kernel, k, runLength, cell + kernel);
             }

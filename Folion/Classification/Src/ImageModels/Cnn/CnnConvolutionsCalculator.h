@@ -22,8 +22,10 @@ private:
     // Whether every kernel has the first one's size, so that the vector form may take them four at a time; kernels
     // of other sizes go one by one, each with its own size.
     bool isUniform = true;
-    // The values of each aligned kernel.
+    // The values of each aligned kernel, and those of each eight paired for the wide form of the vector form, which
+    // runs where the processor has it.
     CArray<const float*> kernelValues;
+    CArray<float> pairedKernels;
     CMatrix3 output;
 
     float convolve(const CMatrix3& input, int row, int column, const CMatrix3& kernel) const;

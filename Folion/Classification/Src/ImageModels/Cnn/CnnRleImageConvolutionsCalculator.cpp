@@ -79,8 +79,19 @@ void CRleImageConvolutionsCalculator::addStroke(float* values, int y, int start,
         const float* weights = kernels.Cell(k - 1 - (y - outputRow), 0);
         float* row = values + outputRow * outputColumns * stride;
         float* first = row + x0 * stride;
-        for (int s = lo; s < mid; ++s) {
-            AddFloatArrays(first, weights + s * stride, stride, first, isSseProhibited);
+        if (isSseProhibited) {
+            for (int s = lo; s < mid; ++s) {
+                AddFloatArrays(first, weights + s * stride, stride, first, isSseProhibited);
+            }
+        } else {
+            // The same additions into the first cell, in their order, four lanes at a time in a register.
+            for (int group = 0; group < stride; group += 4) {
+                __m128 sum = _mm_loadu_ps(first + group);
+                for (int s = lo; s < mid; ++s) {
+                    sum = _mm_add_ps(sum, _mm_loadu_ps(weights + s * stride + group));
+                }
+                _mm_storeu_ps(first + group, sum);
+            }
         }
         if (hi > mid) {
             AddFloatArrays(first, weights + mid * stride, (hi - mid) * stride, first, isSseProhibited);

@@ -1,5 +1,6 @@
 #include "CnnBasedImageClassifierBody.h"
 #include "ConvolutionalNeuralNetwork.h"
+#include "RecordVersion.h"
 
 namespace Folion {
 
@@ -29,8 +30,7 @@ CClassificationTargets readTargets(CArchive& archive, int version, const CUnicod
 void SerializeCnnImageClassifier(std::unique_ptr<CImageClassifier>& slot, CArchive& archive)
 {
     Require(archive.IsLoading(), "the old image classifiers are only read");
-    const int version = archive.SerializeAnyVersion(1);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    const int version = SerializeRecordVersion(archive, 1);
     const auto name = archive.Read<CUnicodeString>();
     const auto basesNames = archive.Read<CArray<CUnicodeString>>();
     const CClassificationTargets targets = readTargets(archive, version, name);

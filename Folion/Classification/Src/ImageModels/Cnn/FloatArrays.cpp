@@ -21,9 +21,21 @@ void MultiplyFloatArray(float* values, int count, float factor, bool isSseProhib
 void AccumulateCells(float* row, int cellsCount, int stride, bool isSseProhibited)
 {
     // Each sum needs the one before it, so the cells go strictly one after the other.
-    for (int cell = 1; cell < cellsCount; ++cell) {
-        float* current = row + cell * stride;
-        AddFloatArrays(current, current - stride, stride, current, isSseProhibited);
+    if (isSseProhibited) {
+        for (int cell = 1; cell < cellsCount; ++cell) {
+            float* current = row + cell * stride;
+            AddFloatArrays(current, current - stride, stride, current, isSseProhibited);
+        }
+        return;
+    }
+    // The running sum of four lanes stays in a register rather than going through memory from cell to cell.
+    for (int group = 0; group < stride; group += 4) {
+        __m128 sum = _mm_loadu_ps(row + group);
+        for (int cell = 1; cell < cellsCount; ++cell) {
+            float* current = row + cell * stride + group;
+            sum = _mm_add_ps(_mm_loadu_ps(current), sum);
+            _mm_storeu_ps(current, sum);
+        }
     }
 }
 

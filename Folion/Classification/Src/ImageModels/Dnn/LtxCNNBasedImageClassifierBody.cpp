@@ -1,5 +1,6 @@
 #include "LtxCNNBasedImageClassifierBody.h"
 #include "NetworkTools.h"
+#include "RecordVersion.h"
 
 #include <Folion/Core/MathEngineOwner.h>
 
@@ -132,8 +133,7 @@ void CLattixCNNBasedRleImageClassifierBody::ReadFromMultipleSinks(
 
 void CLattixCNNBasedRleImageClassifierBody::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version <= 0, "the version {} is above 0", version);
+    SerializeVersionUpTo(archive, 0);
     if (archive.IsLoading()) {
         network.SetMathEngine(CMathEngineOwner::GetMathEngine());
     }

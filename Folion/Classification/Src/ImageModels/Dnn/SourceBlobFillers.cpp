@@ -1,3 +1,4 @@
+#include "RecordVersion.h"
 #include "SourceBlobFillers.h"
 
 #include <cstring>
@@ -66,6 +67,18 @@ void requirePixelChannels(const Image::CImageInfo& info, int channels)
     }
 }
 
+// Each gray byte, a darkness, as the value of every channel of its pixel.
+template<class Value>
+void fillFromGray(const Image::IImage& image, int channels, float* object, Value valueOf)
+{
+    const int width = image.GetInfo().Width;
+    forEachPixelLine(*image.GetGrayReader(), image.GetInfo().Height, [&](int y, const std::uint8_t* line) {
+        for (int x = 0; x < width; ++x) {
+            std::fill_n(object + (std::ptrdiff_t{y} * width + x) * channels, channels, valueOf(line[x]));
+        }
+    });
+}
+
 void fillWithStrokes(
     const Image::IImage& image, int channels, float* object, std::ptrdiff_t size, float white, float black)
 {
@@ -89,12 +102,9 @@ void CSimpleImageSourceBlobFiller::FillObject(
             fillWithStrokes(*image, channels, object, buffer.GetObjectSize(), white(), -white());
             return;
         case TInternalImageFormat::Gray:
-            forEachPixelLine(*image->GetGrayReader(), info.Height, [&](int y, const std::uint8_t* line) {
-                for (int x = 0; x < info.Width; ++x) {
-                    const float twice = static_cast<float>(line[x] + line[x]) / 255.F;
-                    const float value = isWhitePositive ? 1.F - twice : twice - 1.F;
-                    std::fill_n(object + (std::ptrdiff_t{y} * info.Width + x) * channels, channels, value);
-                }
+            fillFromGray(*image, channels, object, [&](std::uint8_t darkness) {
+                const float twice = static_cast<float>(darkness + darkness) / 255.F;
+                return isWhitePositive ? 1.F - twice : twice - 1.F;
             });
             return;
         case TInternalImageFormat::Color:
@@ -139,12 +149,10 @@ void CSimpleImageSourceBlobFiller::FillEmptyObject(
 
 void CSimpleImageSourceBlobFiller::Serialize(CArchive& archive)
 {
-    // Only a version above the current one is refused: a negative one reads as the oldest.
-    const int version = archive.SerializeAnyVersion(1);
-    archive.Check(version <= 1, "the version {} is above 1", version);
-    if (version >= 1) {
+    if (SerializeVersionUpTo(archive, 1) >= 1) {
         archive.Serialize(isWhitePositive);
     } else {
+        // A record of version 0 has no flag, and means white +1.
         isWhitePositive = true;
     }
 }
@@ -255,8 +263,7 @@ void CRleSourceBlobFiller::FillEmptyObject(
 
 void CRleSourceBlobFiller::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(0);
-    archive.Check(version <= 0, "the version {} is above 0", version);
+    SerializeVersionUpTo(archive, 0);
 }
 
 void CDarknetDetectorDataFiller::FillObject(
@@ -270,17 +277,11 @@ void CDarknetDetectorDataFiller::FillObject(
         case TInternalImageFormat::Bilevel:
             fillWithStrokes(*image, channels, object, buffer.GetObjectSize(), 1.F, 0.F);
             return;
-        case TInternalImageFormat::Gray: {
-            const CPtr<const Image::IGrayImageReader> reader = image->GetGrayReader();
+        case TInternalImageFormat::Gray:
             requirePixelChannels(info, channels);
-            forEachPixelLine(*reader, info.Height, [&](int y, const std::uint8_t* line) {
-                for (int x = 0; x < info.Width; ++x) {
-                    const float value = static_cast<float>(255 - line[x]) / 255.F;
-                    std::fill_n(object + (std::ptrdiff_t{y} * info.Width + x) * channels, channels, value);
-                }
-            });
+            fillFromGray(*image, channels, object,
+                [](std::uint8_t darkness) { return static_cast<float>(255 - darkness) / 255.F; });
             return;
-        }
         case TInternalImageFormat::Color: {
             const CPtr<const Image::IRGBImageReader> reader = image->GetRgbReader();
             requirePixelChannels(info, channels);

@@ -49,6 +49,28 @@ int scaleDivisor(const Lattix::CBlobDesc& main, const Lattix::CBlobDesc& other)
     return mainHeight / height;
 }
 
+// The source of the pair's main image: "BWImage" first, or "GrayImage" and then "BWImage", in any case.
+int pairMainSource(const CArray<Lattix::CSourceLayer*>& layers)
+{
+    if (isNamedNoCase(layers[0], "BWImage")) {
+        return 0;
+    }
+    Require(isNamedNoCase(layers[0], "GrayImage") && isNamedNoCase(layers[1], "BWImage"),
+        "the sources {} and {} are not \"GrayImage\" and \"BWImage\"", layers[0]->GetName(), layers[1]->GetName());
+    return 1;
+}
+
+// The whole image at once when asked or when it is at most four times the reference area; tiles otherwise.
+std::unique_ptr<IImageToImageClassificationStrategy> strategyFor(
+    Lattix::CDnnWrapper& network, const Image::IImage& prepared, int referenceArea, bool isWholeImageForced)
+{
+    const std::int64_t imageArea = std::int64_t{prepared.GetInfo().Width} * prepared.GetInfo().Height;
+    if (isWholeImageForced || imageArea <= 4 * std::int64_t{referenceArea}) {
+        return std::make_unique<CAdaptiveImageToImageClassificationStrategy>(network);
+    }
+    return std::make_unique<CTilingImageToImageClassificationStrategy>(network);
+}
+
 } // namespace
 
 struct CImageToImageClassifier::CBody : CFastObject {
@@ -199,21 +221,13 @@ void CImageToImageClassifier::Classify(const Image::IImage* image,
         additionalInputs.Size(), layersCount);
     Require(additionalInputs.Size() <= 1, "{} additional inputs are more than one", additionalInputs.Size());
     Require(IsValid(), "the image-to-image classifier {} is not valid", name);
-    const auto chooseStrategy = [&](const Image::IImage& prepared,
-                                    int area) -> std::unique_ptr<IImageToImageClassificationStrategy> {
-        const std::int64_t imageArea = std::int64_t{prepared.GetInfo().Width} * prepared.GetInfo().Height;
-        if (isWholeImageForced || imageArea <= 4 * std::int64_t{area}) {
-            return std::make_unique<CAdaptiveImageToImageClassificationStrategy>(wrapper);
-        }
-        return std::make_unique<CTilingImageToImageClassificationStrategy>(wrapper);
-    };
     if (additionalInputs.IsEmpty()) {
         Require(image != nullptr, "the image is null");
         Require(outputs.IsEmpty(), "the outputs hold {} images already", outputs.Size());
         const CPtr<const Image::IImage> prepared =
             imagePreprocessor != nullptr ? imagePreprocessor->Preprocess(image, converter) : CPtr(image);
         prepared->GetInfo().Resolution();
-        chooseStrategy(*prepared, referenceArea(0))->Classify(prepared, outputs, converter);
+        strategyFor(wrapper, *prepared, referenceArea(0), isWholeImageForced)->Classify(prepared, outputs, converter);
     } else {
         const Image::IImage* additional = additionalInputs.First().Image;
         Require(image != nullptr && additional != nullptr, "an image is null");
@@ -226,15 +240,9 @@ void CImageToImageClassifier::Classify(const Image::IImage* image,
             Require(!additionalResults.IsEmpty(), "the preprocessor gives no additional image");
             preparedAdditional = additionalResults.First();
         }
-        const CArray<Lattix::CSourceLayer*> layers = wrapper.GetSourceLayers();
-        int reference = 0;
-        if (!isNamedNoCase(layers[0], "BWImage")) {
-            Require(isNamedNoCase(layers[0], "GrayImage") && isNamedNoCase(layers[1], "BWImage"),
-                "the sources {} and {} are not \"GrayImage\" and \"BWImage\"", layers[0]->GetName(),
-                layers[1]->GetName());
-            reference = 1;
-        }
-        chooseStrategy(*prepared, referenceArea(reference))->Classify(prepared, preparedAdditional, outputs, converter);
+        const int reference = pairMainSource(wrapper.GetSourceLayers());
+        strategyFor(wrapper, *prepared, referenceArea(reference), isWholeImageForced)
+            ->Classify(prepared, preparedAdditional, outputs, converter);
     }
     Require(outputs.Size() == targets.Size() || (outputs.Size() == 1 && targets.IsBinaryTargetCase()),
         "{} maps come for {} targets", outputs.Size(), targets.Size());
@@ -244,7 +252,6 @@ void CImageToImageClassifier::Classify(const Image::IImage* image,
 void CImageToImageClassifier::Serialize(CArchive& archive)
 {
     const int version = archive.SerializeVersion(CurrentVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
     SerializeNames(archive);
     archive.Serialize(targets, static_cast<CMap<CUnicodeString, CUnicodeString>&>(trainingParams), imagePreprocessor);
     if (version >= 2) {

@@ -1,8 +1,6 @@
 #include "KernelFunctionsImpl.h"
 #include "KernelMachine.h"
 
-#include <cmath>
-
 namespace Folion {
 
 namespace {
@@ -55,12 +53,11 @@ void CKernelMachine::prepareRadialRows()
 {
     radialRows = {};
     if (const auto* own = dynamic_cast<const CRadialBasisFunction*>(kernel.Ptr()); own != nullptr && own->Gamma() > 0) {
-        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Float);
-        radialGamma = own->Gamma();
+        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Float, own->Gamma());
     } else if (const auto* proxy = dynamic_cast<const CKernelFunctionLattixProxy*>(kernel.Ptr());
                proxy != nullptr && proxy->Kernel().Type() == Lattix::CSvmKernel::TKernelType::RBF) {
-        radialRows = CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Double);
-        radialGamma = proxy->Kernel().Gamma();
+        radialRows =
+            CRadialRows(narrowedRows, vectors.ColsCount(), CRadialRows::TPrecision::Double, proxy->Kernel().Gamma());
     }
 }
 
@@ -77,8 +74,8 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
         return calcPlainKernelSum();
     }
     double sum = 0;
-    radialRows.ForEachDistance(std::span(object.begin(), object.end()),
-        [&](int row, double distance) { sum += std::exp(-radialGamma * distance) * weights[row]; });
+    radialRows.ForEachValue(
+        std::span(object.begin(), object.end()), [&](int row, double value) { sum += value * weights[row]; });
     return sum;
 }
 

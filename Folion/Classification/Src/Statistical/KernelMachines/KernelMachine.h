@@ -49,9 +49,8 @@ protected:
 
 private:
     CArray<Lattix::CFloatVector> narrowedRows;
-    // For a radial basis kernel of either class, the rows once more, in the layout of the fast sum, and its Gamma.
+    // For a radial basis kernel of either class, the rows once more, in the layout of the fast sum.
     CRadialRows radialRows;
-    double radialGamma = 0;
     // The object narrowed to floats, made once: a model is used by one thread at a time.
     mutable Lattix::CFloatVector object;
 

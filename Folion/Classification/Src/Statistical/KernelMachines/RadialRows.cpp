@@ -1,21 +1,52 @@
 #include "RadialRows.h"
 
 #include <algorithm>
+#include <cmath>
+
+// glibc's exp is a wrapper that calls the computing function and then sets errno on overflow and underflow; the
+// computing function, chosen for the processor like the wrapper's, is also exported under an older name. It gives the
+// same bits in a quarter less time, and nothing here reads errno.
+#if defined(__GLIBC__) && defined(__x86_64__)
+extern "C" double FolionLibraryExp(double);
+__asm__(".symver FolionLibraryExp,__exp_finite@GLIBC_2.15");
+#else
+#define FolionLibraryExp std::exp
+#endif
 
 namespace Folion {
 
-CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision) :
-    values((rows.Size() + Lanes - 1) / Lanes * Lanes * columns),
-    rowsCount(rows.Size()),
-    columnsCount(columns),
-    precision(precision)
+namespace {
+
+template<class T>
+std::vector<T> layOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns)
 {
+    const int lanes = CRadialRows::Lanes;
+    std::vector<T> values(static_cast<std::size_t>((rows.Size() + lanes - 1) / lanes) * lanes * columns);
     for (int row = 0; row < rows.Size(); ++row) {
-        float* blockStart = values.data() + row / Lanes * Lanes * columns;
+        T* blockStart = values.data() + static_cast<std::size_t>(row / lanes) * lanes * columns;
         for (int column = 0; column < columns; ++column) {
-            blockStart[column * Lanes + row % Lanes] = rows[row][column];
+            blockStart[column * lanes + row % lanes] = rows[row][column];
         }
     }
+    return values;
+}
+
+} // namespace
+
+CRadialRows::CRadialRows(
+    const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma) :
+    rowsCount(rows.Size()), columnsCount(columns), precision(precision), gamma(gamma)
+{
+    if (precision == TPrecision::Float) {
+        floatValues = layOut<float>(rows, columns);
+    } else {
+        doubleValues = layOut<double>(rows, columns);
+    }
+}
+
+double CRadialRows::Exponent(double x)
+{
+    return FolionLibraryExp(x);
 }
 
 // Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and
@@ -31,9 +62,10 @@ CRadialRows::CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int colu
 FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
     std::span<const float> object, int block, double* distances) const
 {
-    const float* value = values.data() + block * Lanes * columnsCount;
+    const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
     double sums[Lanes] = {};
     if (precision == TPrecision::Float) {
+        const float* value = floatValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
             for (int lane = 0; lane < Lanes; ++lane) {
                 const float difference = object[column] - value[lane];
@@ -41,9 +73,11 @@ FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
             }
         }
     } else {
+        const double* value = doubleValues.data() + blockStart;
         for (int column = 0; column < columnsCount; ++column, value += Lanes) {
+            const double element = object[column];
             for (int lane = 0; lane < Lanes; ++lane) {
-                const double difference = static_cast<double>(object[column]) - value[lane];
+                const double difference = element - value[lane];
                 sums[lane] += difference * difference;
             }
         }

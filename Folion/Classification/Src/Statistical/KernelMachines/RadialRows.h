@@ -21,31 +21,36 @@ public:
     enum class TPrecision { Float, Double };
 
     CRadialRows() = default;
-    CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision);
+    CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma);
 
     int RowsCount() const { return rowsCount; }
-    int ColumnsCount() const { return columnsCount; }
 
-    // Calls sink(row, squared distance) for each row, in row order.
+    // Calls sink(row, exp(-gamma · squared distance)), the kernel's value, for each row in row order.
     template<class Sink>
-    void ForEachDistance(std::span<const float> object, Sink&& sink) const
+    void ForEachValue(std::span<const float> object, Sink&& sink) const
     {
         double distances[Lanes];
         for (int block = 0; block * Lanes < rowsCount; ++block) {
             calcBlock(object, block, distances);
             const int end = std::min(Lanes, rowsCount - block * Lanes);
             for (int lane = 0; lane < end; ++lane) {
-                sink(block * Lanes + lane, distances[lane]);
+                sink(block * Lanes + lane, Exponent(-gamma * distances[lane]));
             }
         }
     }
 
+    // The C library's exp, to the last bit.
+    static double Exponent(double x);
+
 private:
-    // Block by block, then column by column, then the Lanes rows of the block; the last block is padded.
-    std::vector<float> values;
+    // Block by block, then column by column, then the Lanes rows of the block; the last block is padded. The values
+    // are kept in the precision of the differences, so that a call converts nothing but the object.
+    std::vector<float> floatValues;
+    std::vector<double> doubleValues;
     int rowsCount = 0;
     int columnsCount = 0;
     TPrecision precision = TPrecision::Float;
+    double gamma = 0;
 
     void calcBlock(std::span<const float> object, int block, double* distances) const;
 };

@@ -1,4 +1,5 @@
 #include "ClassificationTree.h"
+#include "RecordVersion.h"
 
 namespace Folion {
 
@@ -75,8 +76,7 @@ void CClassificationTreeBranchingNode::loadOldThreshold(CArchive& archive)
 
 void CClassificationTreeBranchingNode::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(BranchingNodeVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    const int version = SerializeRecordVersion(archive, BranchingNodeVersion);
     if (version == 0) {
         threshold.Type = TFeatureType::UChar;
         loadOldThreshold(archive);

@@ -1,3 +1,4 @@
+#include "RecordVersion.h"
 #include "RegressionTreeNodesImpl.h"
 
 namespace Folion {
@@ -49,8 +50,7 @@ void CRegressionTreeBranchingNode::GetNodeInfo(CRegressionNodeInfo& info) const
 
 void CRegressionTreeBranchingNode::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(BranchingNodeVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, BranchingNodeVersion);
     archive.SerializeSmallValue(threshold.Type);
     CFeatureThreshold::RequireKnownType(threshold.Type);
     archive.SerializeSmallValue(featureIndex);
@@ -90,8 +90,7 @@ void CRegressionTreeLeaf::GetNodeInfo(CRegressionNodeInfo& info) const
 
 void CRegressionTreeLeaf::Serialize(CArchive& archive)
 {
-    const int version = archive.SerializeAnyVersion(LeafVersion);
-    archive.Check(version >= 0, "the version {} is negative", version);
+    SerializeRecordVersion(archive, LeafVersion);
     archive.Serialize(value);
 }
 

@@ -65,7 +65,8 @@ struct CMobileNetV2BlockLayer::CPart {
                      p.StrideWidth, p.DilationHeight, p.DilationWidth}) {
                 Layers::CheckAtLeast(archive, size, 1, "size of a block part");
             }
-            const std::int64_t expected = static_cast<std::int64_t>(p.FilterHeight) * p.FilterWidth * p.InputChannels
+            // In doubles, which four sizes cannot overflow; any product beyond an int is refused alike.
+            const double expected = static_cast<double>(p.FilterHeight) * p.FilterWidth * p.InputChannels
                 * (p.IsChannelwise ? 1 : p.FilterCount);
             archive.Check(p.PaddingHeight >= 0 && p.PaddingWidth >= 0 && Filter.Size() == expected
                     && (FreeTerm.IsEmpty() || FreeTerm.Size() == p.FilterCount)

@@ -1,5 +1,6 @@
 #include "Dnn/CustomLayers.h"
 #include "Dnn/SplitModelPredictionsBinarizationLayer.h"
+#include "LayerBench.h"
 #include "TestSupport.h"
 
 namespace Testing {
@@ -21,47 +22,6 @@ CBlobDesc objects(int count, int size)
     desc.SetDimSize(BD_Channels, size);
     return desc;
 }
-
-// Sources named in0, in1, ... feed the layer, which a sink reads.
-class CBench {
-public:
-    explicit CBench(const CPtr<CBaseLayer>& layer) : layer(layer)
-    {
-        dnn.AddLayer(*layer);
-        sink->SetName("sink");
-        sink->Connect(*layer);
-        dnn.AddLayer(*sink);
-    }
-
-    void Add(const CBlobDesc& desc, const std::vector<float>& values)
-    {
-        auto source = New<CSourceLayer>(engine());
-        source->SetName(("in" + std::to_string(count)).c_str());
-        CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(engine(), CT_Float, desc);
-        blob->CopyFrom(values);
-        source->SetBlob(blob);
-        dnn.AddLayer(*source);
-        layer->Connect(count++, *source);
-    }
-
-    std::vector<float> Run()
-    {
-        dnn.RunOnce();
-        std::vector<float> values(sink->GetBlob()->GetDataSize());
-        sink->GetBlob()->CopyTo(values);
-        return values;
-    }
-
-    CDnn& Net() { return dnn; }
-    const CBlobDesc& OutputDesc() const { return sink->GetBlob()->GetDesc(); }
-
-private:
-    CRandom random;
-    CDnn dnn{random, engine()};
-    CPtr<CBaseLayer> layer;
-    CPtr<CSinkLayer> sink = New<CSinkLayer>(engine());
-    int count = 0;
-};
 
 CPtr<CBinarizeSplitModelPredictionsLayer> binarizer(const wchar_t* lambda)
 {
@@ -93,8 +53,8 @@ TEST(NetworkLayers, BinarizationTakesLambdaFromSettings)
 
 TEST(NetworkLayers, BinarizationSmoothsEachObject)
 {
-    CBench plain(binarizer(L"0"));
-    plain.Add(objects(2, 3), {0.5, 0.5009765625, 0.9, 0.1, 0.6, 5});
+    CLayerBench plain(binarizer(L"0"));
+    plain.AddInput(objects(2, 3), {0.5, 0.5009765625, 0.9, 0.1, 0.6, 5});
     EXPECT_THAT(plain.Run(), testing::ElementsAre(0, 1, 1, 0, 1, 1));
 
     // Values along one object are smoothed in windows of 128: the isolated flip in the middle of the first window goes,
@@ -102,39 +62,39 @@ TEST(NetworkLayers, BinarizationSmoothsEachObject)
     std::vector<float> values(300, 0.1F);
     values[60] = 0.95F;
     std::fill(values.begin() + 256, values.end(), 0.9F);
-    CBench smooth(binarizer(L"2"));
-    smooth.Add(objects(1, 300), values);
+    CLayerBench smooth(binarizer(L"2"));
+    smooth.AddInput(objects(1, 300), values);
     std::vector<float> expected(300, 0.F);
     std::fill(expected.begin() + 256, expected.end(), 1.F);
     EXPECT_EQ(smooth.Run(), expected);
     EXPECT_EQ(smooth.OutputDesc(), objects(1, 300));
 
-    CBench outside(binarizer(L"1"));
-    outside.Add(objects(1, 2), {0.5, 1e30F});
+    CLayerBench outside(binarizer(L"1"));
+    outside.AddInput(objects(1, 2), {0.5, 1e30F});
     EXPECT_ERROR("InternalError GraphCutBinarizer 66", outside.Run());
 
     // A value that is not a number scores 0, without an undefined conversion.
-    CBench notANumber(binarizer(L"0.25"));
-    notANumber.Add(objects(1, 2), {std::numeric_limits<float>::quiet_NaN(), 0.9F});
+    CLayerBench notANumber(binarizer(L"0.25"));
+    notANumber.AddInput(objects(1, 2), {std::numeric_limits<float>::quiet_NaN(), 0.9F});
     EXPECT_THAT(notANumber.Run(), testing::ElementsAre(0, 1));
 }
 
 TEST(NetworkLayers, BinarizationIsCheckedWhenShapedAndStored)
 {
-    CBench unset(CreateLayer("Folion.BinarizeSplitModelPredictionsLayer", engine()));
-    unset.Add(objects(1, 2), {0.1F, 0.9F});
+    CLayerBench unset(CreateLayer("Folion.BinarizeSplitModelPredictionsLayer", engine()));
+    unset.AddInput(objects(1, 2), {0.1F, 0.9F});
     EXPECT_ERROR("InternalError SplitModelPredictionsBinarizationLayer 31", unset.Run());
     EXPECT_ERROR("InternalError SplitModelPredictionsBinarizationLayer 76",
         StoreBytes([&](CArchive& archive) { unset.Net().Serialize(archive); }));
 
-    CBench twoInputs(binarizer(L"0.5"));
-    twoInputs.Add(objects(1, 2), {0.1F, 0.9F});
-    twoInputs.Add(objects(1, 2), {0.1F, 0.9F});
+    CLayerBench twoInputs(binarizer(L"0.5"));
+    twoInputs.AddInput(objects(1, 2), {0.1F, 0.9F});
+    twoInputs.AddInput(objects(1, 2), {0.1F, 0.9F});
     EXPECT_ERROR("InternalError SplitModelPredictionsBinarizationLayer 35", twoInputs.Run());
 
     // The record: version 1001, the layer's record, lambda.
-    CBench stored(binarizer(L"0.5"));
-    stored.Add(objects(1, 2), {0.1F, 0.9F});
+    CLayerBench stored(binarizer(L"0.5"));
+    stored.AddInput(objects(1, 2), {0.1F, 0.9F});
     const std::string bytes = StoreBytes([&](CArchive& archive) { stored.Net().Serialize(archive); });
     EXPECT_NE(bytes.find(CBytes().Small(1001).Get()), std::string::npos);
     EXPECT_NE(bytes.find(CBytes().Int(512).Get()), std::string::npos);
@@ -146,11 +106,11 @@ TEST(NetworkLayers, BinarizationIsCheckedWhenShapedAndStored)
 
 TEST(NetworkLayers, SplitPredictionsBecomeAnImage)
 {
-    CBench bench(CreateLayer("Folion.ConvertSplitModelPredictionsToImageLayer", engine()));
-    bench.Add(objects(1, 3), {0, 1, 2});
-    bench.Add(objects(1, 5), {10, 11, 12, 13, 14});
-    bench.Add(objects(1, 3), {20, 21, 22});
-    bench.Add(objects(1, 5), {30, 31, 32, 33, 34});
+    CLayerBench bench(CreateLayer("Folion.ConvertSplitModelPredictionsToImageLayer", engine()));
+    bench.AddInput(objects(1, 3), {0, 1, 2});
+    bench.AddInput(objects(1, 5), {10, 11, 12, 13, 14});
+    bench.AddInput(objects(1, 3), {20, 21, 22});
+    bench.AddInput(objects(1, 5), {30, 31, 32, 33, 34});
     const std::vector<float> image = bench.Run();
     EXPECT_EQ(bench.OutputDesc().Height(), 3);
     EXPECT_EQ(bench.OutputDesc().Width(), 5);
@@ -162,20 +122,20 @@ TEST(NetworkLayers, SplitPredictionsBecomeAnImage)
     EXPECT_THAT(pixel(2, 4), testing::ElementsAre(2, 14, 22, 34));
     EXPECT_THAT(pixel(1, 0), testing::ElementsAre(1, 10, 21, 30));
 
-    CBench unequal(CreateLayer("Folion.ConvertSplitModelPredictionsToImageLayer", engine()));
-    unequal.Add(objects(1, 3), {0, 1, 2});
-    unequal.Add(objects(1, 5), {10, 11, 12, 13, 14});
-    unequal.Add(objects(1, 4), {20, 21, 22, 23});
-    unequal.Add(objects(1, 5), {30, 31, 32, 33, 34});
+    CLayerBench unequal(CreateLayer("Folion.ConvertSplitModelPredictionsToImageLayer", engine()));
+    unequal.AddInput(objects(1, 3), {0, 1, 2});
+    unequal.AddInput(objects(1, 5), {10, 11, 12, 13, 14});
+    unequal.AddInput(objects(1, 4), {20, 21, 22, 23});
+    unequal.AddInput(objects(1, 5), {30, 31, 32, 33, 34});
     EXPECT_INTERNAL_ERROR(unequal.Run());
 }
 
 TEST(NetworkLayers, BinarizationLogitScalesTheDifference)
 {
     CPtr<CBaseLayer> layer = CreateLayer("Folion.DifferentiableBinarizationLogit", engine());
-    CBench bench(layer);
-    bench.Add(objects(1, 2), {0.75, 0.25});
-    bench.Add(objects(1, 2), {0.5, 0.5});
+    CLayerBench bench(layer);
+    bench.AddInput(objects(1, 2), {0.75, 0.25});
+    bench.AddInput(objects(1, 2), {0.5, 0.5});
     EXPECT_INTERNAL_ERROR(bench.Run());
     EXPECT_INTERNAL_ERROR(StoreBytes([&](CArchive& archive) { bench.Net().Serialize(archive); }));
 

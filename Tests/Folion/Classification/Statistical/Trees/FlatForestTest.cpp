@@ -8,20 +8,22 @@ namespace Testing {
 
 namespace {
 
-// A random tree of the type's thresholds over four features, as its XML.
-std::string randomTree(std::mt19937& generator, const char* type, int depth, const char* element = "Tree")
+// A random tree of the type's thresholds over four features, as its XML. The thresholds are whole numbers, or lie
+// a fraction above them.
+std::string randomTree(
+    std::mt19937& generator, const char* type, double fraction, int depth, const char* element = "Tree")
 {
     if (depth == 0 || std::bernoulli_distribution(0.2)(generator)) {
         return std::string("<") + element + " ExternalName=\"Folion.ClassificationTreeLeaf\" Target=\""
             + std::to_string(std::uniform_int_distribution(0, 2)(generator)) + "\"/>";
     }
     const int lowest = type == std::string_view("uchar") ? 0 : -3;
-    const int threshold = std::uniform_int_distribution(lowest, lowest + 6)(generator);
+    const double threshold = std::uniform_int_distribution(lowest, lowest + 6)(generator) + fraction;
     return std::string("<") + element + " ExternalName=\"Folion.ClassificationTreeBranchingNode\" Version=\"2\" "
         + "FeatureType=\"" + type + "\" FeatureIndex=\""
-        + std::to_string(std::uniform_int_distribution(0, 3)(generator)) + "\" Threshold=\"" + std::to_string(threshold)
-        + "\">" + randomTree(generator, type, depth - 1, "Left") + randomTree(generator, type, depth - 1, "Right")
-        + "</" + element + ">";
+        + std::to_string(std::uniform_int_distribution(0, 3)(generator)) + "\" Threshold=\""
+        + ToUtf8(UnicodeStr(threshold)) + "\">" + randomTree(generator, type, fraction, depth - 1, "Left")
+        + randomTree(generator, type, fraction, depth - 1, "Right") + "</" + element + ">";
 }
 
 template<class T>
@@ -36,21 +38,27 @@ std::vector<int> walk(const CFlatForest& flat, const CRawFeaturesValues& values,
 } // namespace
 
 // The trees' own walk is the oracle: every type, values at, below and above the thresholds, and a value that is not a
-// number.
+// number. Thresholds a tenth above whole numbers lie between two floats, and values next to them tell a float
+// threshold from the double.
 TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
 {
     std::mt19937 generator(5);
-    for (const auto& [type, featureType] :
-        {std::pair("double", TFeatureType::Double), {"uchar", TFeatureType::UChar}, {"char", TFeatureType::Char}}) {
+    const std::tuple<const char*, TFeatureType, double> cases[] = {{"double", TFeatureType::Double, 0},
+        {"double", TFeatureType::Double, 0.1}, {"uchar", TFeatureType::UChar, 0}, {"char", TFeatureType::Char, 0}};
+    for (const auto& [type, featureType, fraction] : cases) {
         CArray<CPtr<IClassificationTreeNode>> trees;
         for (int tree = 0; tree < 20; ++tree) {
-            trees.Add(IClassificationTreeNode::Load(CXmlText(randomTree(generator, type, 6)).Root()));
+            trees.Add(IClassificationTreeNode::Load(CXmlText(randomTree(generator, type, fraction, 6)).Root()));
         }
         const CFlatForest flat(trees);
         for (int object = 0; object < 200; ++object) {
             std::vector<double> values(4);
             const int lowest = featureType == TFeatureType::UChar ? 0 : -4;
-            std::ranges::generate(values, [&] { return std::uniform_int_distribution(lowest, lowest + 8)(generator); });
+            std::ranges::generate(values, [&] {
+                const double near = std::uniform_int_distribution(lowest, lowest + 8)(generator) + fraction;
+                const double nextTo[] = {near, std::nextafter(near, -INFINITY), std::nextafter(near, INFINITY)};
+                return fraction == 0 ? near : nextTo[generator() % 3];
+            });
             if (featureType == TFeatureType::Double && object % 7 == 0) {
                 values[object % 4] = NAN;
             }
@@ -64,7 +72,11 @@ TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
             for (const auto& tree : trees) {
                 expected.push_back(tree->FindLeaf(raw).Target);
             }
-            EXPECT_EQ(walk<double>(flat, raw, trees.Size()), expected) << type << ", object " << object;
+            EXPECT_EQ(walk<double>(flat, raw, trees.Size()), expected) << type << fraction << ", object " << object;
+            // Fewer trees than a group's width, and a count that ends within a group.
+            for (const int count : {3, 13}) {
+                EXPECT_EQ(walk<double>(flat, raw, count), std::vector(expected.begin(), expected.begin() + count));
+            }
         }
     }
 }
