@@ -9,6 +9,7 @@ namespace Corbel::Geometry {
 
 using namespace Bsl;
 
+// A point of the plane in doubles.
 struct CFPoint {
     double X = 0;
     double Y = 0;
@@ -23,6 +24,7 @@ struct CCachedBounds {
     bool IsUpToDate = true;
 };
 
+// A polygon of points in doubles, in the order given.
 class CFPolygon {
 public:
     CFPolygon() = default;
@@ -49,6 +51,7 @@ private:
     CFastArray<CFPoint, 4>& pointsRW();
 };
 
+// A polygon of integer points, in the order given.
 class CPolygon {
 public:
     CPolygon() = default;

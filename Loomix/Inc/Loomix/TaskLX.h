@@ -20,6 +20,7 @@ struct BSL_EXPORT ITask : virtual Bsl::IObject {
     virtual bool Cancel(ITaskHandle* handle) = 0;
 };
 
+// Where a handle stands, as GetState tells it. The numbers are fixed.
 enum class TTaskHandleState : std::int32_t {
     Queued = 0,
     Running = 1,

@@ -7,6 +7,8 @@ namespace Loomix {
 
 class CThreadPoolImpl;
 
+// How many threads a pool keeps, and when it starts and ends the ones above the minimum. Create checks them: a
+// breach is an internal error.
 struct CThreadPoolParams {
     // At least 1; started at once.
     int MinThreadsCount = 1;
@@ -26,7 +28,8 @@ struct IThreadPoolListener {
     virtual void OnThreadExit() = 0;
 };
 
-// The owner of one running pool.
+// The owner of one running pool, which it stops when it goes. Any thread may call it. On one of the pool's threads,
+// Stop and the destructor cancel the tasks but cannot wait for the threads, and warn of it.
 class CThreadPool : public Bsl::CAllocatedOnCurrentManager {
 public:
     CThreadPool();

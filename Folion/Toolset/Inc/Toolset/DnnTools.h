@@ -28,7 +28,8 @@ private:
 };
 
 // Merges the batch normalizations, then lets the engine fuse what it can. When the setup switch
-// "Final.ShowOptimizationReports" of "Folion.Toolset\Dnn" is on, a message box tells what was done, under the title.
+// "Final.ShowOptimizationReports" of "Folion.Toolset\Dnn" is on, a message box on standard error tells what was done,
+// after the title.
 BSL_EXPORT void OptimizeNet(Lattix::CDnn& net, const CUnicodeString& title);
 
 // Takes each batch normalization into the convolution or fully connected layer that feeds it and nothing else, and

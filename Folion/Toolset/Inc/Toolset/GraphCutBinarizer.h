@@ -8,7 +8,8 @@ namespace Folion {
 // Decides which positions of a sequence of scores (0 to 1024, 1024 being certainty) are on, smoothing the decision
 // along the sequence: a position is on when its score pulls it there more strongly than lambda pulls it towards
 // each neighbour that is off. The sequence is cut into windows of the window length, each solved alone as a minimum
-// s-t cut of a chain. Lambda 0 is a plain threshold: on above 512. Contract violations are internal errors.
+// s-t cut of a chain. Lambda 0 is a plain threshold: on above 512. Contract violations are internal errors. A
+// binarizer keeps nothing between calls, so any number of threads may use one.
 class CGraphCutBinarizer {
 public:
     CGraphCutBinarizer(int lambda, int windowLength);
@@ -16,6 +17,7 @@ public:
     // The indices of the positions that are on.
     Bsl::CDynamicBitSet Binarize(const Bsl::CArray<int>& scores) const;
 
+    // The flow network of one window, which the solver's helpers in the source file build.
     class CGraphEdge;
 
     class CGraphNode : public CSimpleGraphNode<CGraphEdge> {

@@ -45,6 +45,7 @@ private:
     const Bsl::CList<Link>& list;
 };
 
+// What the graph keeps of a node: its place among the nodes, and the edges that end or start at it.
 class CSimpleGraphNodeBase : public Bsl::CListNode<CSimpleGraphNodeBase>, public Bsl::CAllocatedOnCurrentManager {
 public:
     // Deletes the outgoing edges, then the incoming ones, and leaves the graph.
@@ -57,6 +58,7 @@ protected:
     Bsl::CList<CPtrListNode<CSimpleGraphEdgeBase>> outgoing;
 };
 
+// What the graph keeps of an edge: its two nodes, and its places in their lists.
 class CSimpleGraphEdgeBase : public Bsl::CAllocatedOnCurrentManager {
 public:
     CSimpleGraphEdgeBase(CSimpleGraphNodeBase& first, CSimpleGraphNodeBase& second) : first(first), second(second) {}
@@ -74,6 +76,7 @@ private:
     CPtrListNode<CSimpleGraphEdgeBase> incomingLink{this};
 };
 
+// The nodes of a graph. A graph, its nodes and its edges serve one thread at a time.
 class CSimpleGraphBase {
 public:
     // Deletes every edge, then every node.
@@ -86,6 +89,7 @@ protected:
     Bsl::CList<CSimpleGraphNodeBase> nodes;
 };
 
+// A node whose edges are the user's Edge.
 template<class Edge>
 class CSimpleGraphNode : public CSimpleGraphNodeBase {
 public:
@@ -105,6 +109,7 @@ public:
     Node& Second() const { return static_cast<Node&>(second); }
 };
 
+// A graph of the user's Node and Edge, which it takes over as they are added.
 template<class Node, class Edge>
 class CSimpleGraph : public CSimpleGraphBase {
 public:

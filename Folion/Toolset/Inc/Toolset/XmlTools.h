@@ -7,8 +7,8 @@
 #include <iterator>
 
 // A checked handle to an element of an XML document, through which every model reads and writes. It is valid as long
-// as the document. Using a null handle or a name that is not a valid XML name is an internal error; a missing
-// attribute or child is not, and is for the reader to judge.
+// as the document, and like it serves one thread at a time. Using a null handle or a name that is not a valid XML
+// name is an internal error; a missing attribute or child is not, and is for the reader to judge.
 class BSL_EXPORT CXMLElement {
 public:
     class CChildren;
@@ -51,6 +51,7 @@ private:
     void requireElement(int line) const;
 };
 
+// The child elements of Children(), for a range-based loop.
 class CXMLElement::CChildren {
 public:
     explicit CChildren(CXMLElement first) : current(first) {}

@@ -13,8 +13,9 @@ namespace Bsl {
 
 inline constexpr int NotFound = -1;
 
-// A growing array from the current memory manager. It converts to std::span. An index outside the array is an
-// internal error; inner loops that have checked their bounds run over a span or GetPtr.
+// A growing array from the current memory manager, to which its memory goes back. It converts to std::span. An index
+// outside the array is an internal error; inner loops that have checked their bounds run over a span or GetPtr. As
+// with the standard containers, any number of threads may read an array that no thread changes.
 template<class T>
 class CArray {
     static_assert(!std::is_same_v<T, bool>, "use CDynamicBitSet");

@@ -31,7 +31,8 @@ public:
     enum class TMode { Read = 33, Create = 4130 };
 
     CFile(const CUnicodeString& path, TMode mode);
-    // Closes the file and reports a failure as a warning; aborts instead when an exception is leaving the scope.
+    // Closes the file and reports a failure as a warning. While an exception is leaving the scope, it calls Abort
+    // instead, so that a half-written file never replaces an older one.
     ~CFile() override;
 
     void Close();

@@ -7,6 +7,7 @@
 
 namespace Bsl {
 
+// A pixel position, the y axis pointing down.
 struct BSL_EXPORT CPoint {
     int X = 0;
     int Y = 0;
@@ -14,6 +15,7 @@ struct BSL_EXPORT CPoint {
     bool operator==(const CPoint&) const = default;
 };
 
+// A width and a height in pixels.
 struct BSL_EXPORT CSize {
     int Width = 0;
     int Height = 0;

@@ -7,7 +7,7 @@
 namespace Bsl {
 
 // A hash map from the current memory manager. It iterates in no particular order: what is stored or shown goes
-// through SortedKeys.
+// through SortedKeys. Any number of threads may read a map that no thread changes.
 template<class Key, class T>
 class CMap {
 public:

@@ -15,6 +15,8 @@ inline constexpr CError ERR_CANNOT_START_THREAD{L"ERR_CANNOT_START_THREAD"};
 
 // A thread of the operating system, started once and waited for by any number of others and by the destructor.
 // It begins with the default allocation and the default floating-point environment, whatever its creator had.
+// Starting it twice is an internal error; a start that the system refuses raises std::bad_alloc for want of memory
+// and ERR_CANNOT_START_THREAD otherwise.
 class BSL_EXPORT CThreadBase {
 public:
     CThreadBase(const CThreadBase&) = delete;

@@ -9,6 +9,7 @@
 namespace Bsl {
 
 // A wide string from the current memory manager, ordered by code point. Nothing about it depends on the locale.
+// Any number of threads may read a string that no thread changes.
 class BSL_EXPORT CUnicodeString {
 public:
     CUnicodeString() = default;

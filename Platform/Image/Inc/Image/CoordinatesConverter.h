@@ -21,8 +21,9 @@ struct BSL_EXPORT ICoordinatesConverter : virtual IObject {
 };
 
 // A chain of converters, the first one nearest to the source: "Image.CompoundCoordinatesConverter", empty at first.
+// It shares the converters that it holds. One thread appends; a chain that no one changes any number may use.
 struct BSL_EXPORT ICompoundCoordinatesConverter : ICoordinatesConverter {
-    // A compound converter adds the converters that it holds now.
+    // A compound converter adds the converters that it holds now. A null converter is an internal error.
     virtual void Append(const ICoordinatesConverter* converter) = 0;
     virtual int GetCount() const = 0;
     virtual CPtr<const ICoordinatesConverter> GetConverter(int index) const = 0;

@@ -5,6 +5,7 @@
 
 namespace Image {
 
+// The three forms of an image in memory. The numbers are fixed.
 enum class TInternalImageFormat {
     // Run-length lines.
     Bilevel = 0,
@@ -58,12 +59,14 @@ struct BSL_EXPORT IImageReader : virtual IObject {
     virtual void ReleaseLine(int y) const noexcept = 0;
 };
 
+// The lines of a bilevel image as strokes, each closed by RleLineEnd.
 struct BSL_EXPORT IRLEImageReader : IImageReader {
     virtual CStrokes GetStrokes(int y) const = 0;
     // The same line, to be walked up to its end.
     const CRleStroke* GetLine(int y) const { return GetStrokes(y).data(); }
 };
 
+// The lines of a gray or colour image as bytes, BytesPerPixel for each pixel.
 struct BSL_EXPORT IPixelImageReader : IImageReader {
     virtual const std::uint8_t* GetLine(int y) const = 0;
 };
@@ -81,6 +84,7 @@ struct BSL_EXPORT IRLEImageWriter : virtual IObject {
     virtual void CommitLine(int y, const CRleStroke* end) = 0;
 };
 
+// Writes the lines of a gray or colour image, one at a time, in any order.
 struct BSL_EXPORT IPixelImageWriter : virtual IObject {
     // The buffer holds the line's present pixels, so a line may be written piece by piece.
     virtual std::uint8_t* GetLineBuffer(int y) = 0;

@@ -13,7 +13,8 @@ struct BSL_EXPORT IParams : virtual IObject {};
 // Makes a new image of a given one, of the same format and resolution unless its purpose is to change them.
 // The converter, unless null, is told of a change of coordinates. A null image or the wrong parameters are an
 // internal error. "Image.TranspositionImageTransformer", for every format, and "Image.BWImageTransposingTransformer",
-// for bilevel images, take no parameters; the others are named with theirs below.
+// for bilevel images, take no parameters; the others are named with theirs below. A transformer keeps no state, so
+// any number of threads may use one; parameters are for one thread while they are set.
 struct BSL_EXPORT IImageTransformer : virtual IObject {
     virtual CPtr<IImage> Transform(
         const IImage* image, const IParams* params, ICompoundCoordinatesConverter* converter) const = 0;

@@ -38,7 +38,7 @@ public:
     // Height x Width x Depth x Channels.
     int ObjectSize() const { return sizes[BD_Height] * sizes[BD_Width] * sizes[BD_Depth] * sizes[BD_Channels]; }
     int BlobSize() const { return ObjectCount() * ObjectSize(); }
-    // Height x Width, the pixels of one object.
+    // Height x Width x Depth, the positions of one object.
     int GeometricalSize() const { return sizes[BD_Height] * sizes[BD_Width] * sizes[BD_Depth]; }
 
     bool HasEqualDimensions(const CBlobDesc& other) const { return sizes == other.sizes; }

@@ -81,6 +81,7 @@ private:
     void changed();
 };
 
+// Each filter over all input channels at once.
 class BSL_EXPORT CConvLayer : public CBaseConvLayer {
 public:
     explicit CConvLayer(IMathEngine& engine);

@@ -96,6 +96,7 @@ private:
 // The activations that a convolution or a fully connected layer can apply before it stores its output.
 enum class TActivationFunction { None, ReLU, LeakyReLU };
 
+// An activation and its one parameter.
 struct CActivationDesc {
     TActivationFunction Type = TActivationFunction::None;
     // The upper threshold of ReLU (0 for none) or the slope of leaky ReLU below 0.
@@ -140,6 +141,7 @@ private:
     float alpha = 0.01F;
 };
 
+// 1 / (1 + exp(-x)).
 class BSL_EXPORT CSigmoidLayer : public CBaseLayer {
 public:
     explicit CSigmoidLayer(IMathEngine& engine);
@@ -197,6 +199,7 @@ private:
     int strideWidth = 1;
 };
 
+// The largest value of each window.
 class BSL_EXPORT CMaxPoolingLayer : public CPoolingLayer {
 public:
     explicit CMaxPoolingLayer(IMathEngine& engine);
@@ -205,6 +208,7 @@ protected:
     void RunOnce() override;
 };
 
+// The mean of each window.
 class BSL_EXPORT CMeanPoolingLayer : public CPoolingLayer {
 public:
     explicit CMeanPoolingLayer(IMathEngine& engine);
@@ -248,6 +252,7 @@ protected:
     void Reshape() override;
 };
 
+// The sum of its inputs, value by value.
 class BSL_EXPORT CEltwiseSumLayer : public CEltwiseBaseLayer {
 public:
     explicit CEltwiseSumLayer(IMathEngine& engine);

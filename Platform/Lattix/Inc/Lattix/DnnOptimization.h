@@ -4,11 +4,13 @@
 
 namespace Lattix {
 
+// What OptimizeDnn may do.
 struct CDnnOptimizationSettings {
     // Whether layers may be replaced by fused layers that compute the same in fewer passes over memory.
     bool AllowFusion = false;
 };
 
+// What OptimizeDnn did.
 struct CDnnOptimizationReport {
     // ReLU and leaky ReLU layers taken into the convolution or fully connected layer before them.
     int FusedActivations = 0;

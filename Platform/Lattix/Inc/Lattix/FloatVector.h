@@ -32,6 +32,7 @@ private:
 // A vector that keeps only the elements that were set, ordered by index. All others are 0.
 class BSL_EXPORT CSparseFloatVector {
 public:
+    // A value that was set, and its index.
     struct CElement {
         int Index;
         float Value;

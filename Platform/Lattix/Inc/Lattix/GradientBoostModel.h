@@ -19,6 +19,8 @@ struct CGradientBoostNode {
 
 using CGradientBoostTree = Bsl::CArray<CGradientBoostNode>;
 
+// The trained trees. Any number of threads may predict at once; ReorderForPrediction writes unless the order is
+// right already, and so needs the model to itself.
 struct BSL_EXPORT IGradientBoostRegressionModel : IRegressionModel {
     // Adds, for each feature below featuresCount, the number of nodes that branch on it to its entry of the counts,
     // which must hold featuresCount entries.

@@ -24,6 +24,7 @@ private:
 
 enum class TMathEngineType { Undefined = 0, Cpu = 1, Cuda = 2 };
 
+// What GetMathEngineInfo tells of an engine.
 struct CMathEngineInfo {
     TMathEngineType Type = TMathEngineType::Undefined;
 };

@@ -56,7 +56,9 @@ TEST(RleConvolution, EqualsThePixelWiseConvolutionOnRandomImages)
     for (int round = 0; round < 400; ++round) {
         const bool form = round % 2 == 0 ? Scalar : Vector;
         const int k = random.Int(1, 5);
-        const CMatrix3 kernels = randomKernels(random, k, random.Int(1, 6), form);
+        // Up to 12 kernels: in the vector form, strides of 4, 8 and 12 values, of which eight lanes at a time take
+        // those of 8 where the processor has them.
+        const CMatrix3 kernels = randomKernels(random, k, random.Int(1, 12), form);
         // Strokes that touch the content's borders and margins of 0 to 3 columns and rows.
         const CPixels content = random.Pixels(random.Int(1, 26), random.Int(1, 10));
         const int left = random.Int(0, 3);

@@ -7,9 +7,11 @@
 
 namespace Folion {
 
-// A trained model that sorts an object, given by its features, into one of its targets.
-// A classifier belongs to one thread: even its const operations may fill caches. Features other than those of
-// GetParams().FeaturesSet, and a target index out of range, are internal errors.
+// A trained model that sorts an object, given by its features, into one of its targets. It is counted: a collection
+// keeps the classifiers it holds, and a CPtr keeps any other alive. A classifier belongs to one thread: even its const
+// operations may fill caches. Features other than those of GetParams().FeaturesSet, and a target index out of range,
+// are internal errors. A damaged record raises ERR_BAD_ARCHIVE or ERR_BAD_ARCHIVE_VERSION, a damaged element the
+// module's XML error.
 struct BSL_EXPORT IClassifier : virtual IObject {
     // The index of the best target.
     virtual int Classify(const CObjectFeatures& features) const = 0;

@@ -8,6 +8,7 @@
 // that are not atomic: a factor and its copies stay on one thread. Every failure is an internal error.
 namespace Folion {
 
+// A variable of a factor: the id it is known by and the number of its states.
 struct CFactorVariableInfo {
     int Id;
     // At least 1.

@@ -26,7 +26,8 @@ struct BSL_EXPORT IImageToRleImageWithPaddingPreprocessor : IImagePreprocessor {
         const CRLEImage& image, Image::ICompoundCoordinatesConverter* converter) const = 0;
 };
 
-// Prepares a main image together with its companions.
+// Prepares a main image together with its companions. As with IImagePreprocessor, it keeps no state between calls,
+// any number of threads may use one at once, and a null image is an internal error.
 struct BSL_EXPORT ISeveralLayersPreprocessor : IXmlSerializable<ISeveralLayersPreprocessor> {
     // The results are emptied first.
     virtual void Preprocess(const Image::IImage* mainImage, const CArray<const Image::IImage*>& additionalImages,

@@ -13,6 +13,7 @@ namespace Folion {
 // body. Evaluation runs the body's network: one thread at a time. Breaches of contract are internal errors.
 class BSL_EXPORT CMultiTaskImageClassifier : public CNamedImageModel {
 public:
+    // A task: its name and its targets in index order.
     struct CTaskTargets {
         CUnicodeString Name;
         CClassificationTargets Targets;

@@ -6,6 +6,7 @@
 
 namespace Folion {
 
+// How LocateObjectsOnMap forms objects out of a map.
 struct BSL_EXPORT CObjectsLocationParams {
     // A probability in 0..1: the pixels of the map above Threshold x 255 form the objects.
     double Threshold = 0.5;

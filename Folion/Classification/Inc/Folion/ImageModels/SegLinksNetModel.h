@@ -22,6 +22,7 @@ class BSL_EXPORT CSegLinksNetModel : public CNamedImageModel, public IFNCnnWrapp
 public:
     static constexpr CQuality NoLink{-CQuality::Scale};
 
+    // What the network says of one cell.
     struct BSL_EXPORT CSegment {
         CRect Rect;
         CQuality Text = CQuality::WorstQuality;

@@ -101,8 +101,9 @@ public:
 
     // Adds the one model of an XML file. After an error the collection is unchanged.
     void AddClassifierFromXML(const CUnicodeString& path);
-    // Writes each model that has an XML form to "<prefix>.<name>.xml" in an existing folder. A name that would lead
-    // out of the folder is an internal error, raised before any file is written.
+    // Writes each classifier, plate model and image classifier to "<prefix>.<name>.xml" in an existing folder. A name
+    // that would lead out of the folder is an internal error, raised before any file is written; a model without an
+    // XML form (gradient boosting, an engine body) is one too, raised when its turn comes.
     void StoreClassifiersToXML(const CUnicodeString& folder, const CUnicodeString& prefix) const;
 
 private:

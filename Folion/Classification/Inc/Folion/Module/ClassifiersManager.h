@@ -18,8 +18,9 @@ public:
     static const CClassifiersManager* GetObjectW();
     // Deletes the calling thread's manager and, unless called by one of its tasks, the process-wide async processor.
     static void ReleaseObject() noexcept;
-    // The process-wide async processor. Other arguments than the last time destroy it and build a new one. There is no
-    // lock: no other thread may ask for it or release it while it is being built or destroyed.
+    // The process-wide async processor. Other arguments than the last time destroy it and build a new one, which a
+    // task of the processor cannot ask for; that and a negative count are internal errors. There is no lock: no other
+    // thread may ask for it or release it while it is being built or destroyed.
     static Async::CAsyncProcessor& GetAsyncProcessor(int threadsCount, bool useThreads);
 
     CClassifiersManager(const CClassifiersManager&) = delete;

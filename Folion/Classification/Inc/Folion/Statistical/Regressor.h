@@ -7,7 +7,8 @@
 namespace Folion {
 
 // A model that predicts one real value from an object's features. A collection finds it by the name in its
-// parameters. Like a classifier, a regressor belongs to one thread.
+// parameters. Like a classifier, a regressor is counted, belongs to one thread, and raises ERR_BAD_ARCHIVE or
+// ERR_BAD_ARCHIVE_VERSION for a damaged record.
 struct BSL_EXPORT IRegressor : virtual IObject {
     void Serialize(CArchive& archive) override = 0;
 

@@ -24,6 +24,9 @@ private:
     CSize imageSize;
     bool isSseProhibited;
     CMatrix3 output;
+    // Whether the vector form takes eight lanes at a time: the processor has them and the stride is whole groups of
+    // eight.
+    bool isWide = false;
 
     float* startImage();
     void addStroke(float* values, int y, int start, int end) const;

@@ -210,15 +210,21 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
     const int channels = params.InputChannels;
     const int panelCount = (params.FilterCount + panels.Block - 1) / panels.Block;
     const CEpilogue epilogue{params.Activation};
+    // A 1 x 1 convolution of stride 1 reads its pixels one after another from row to row: the band is one long row,
+    // which tiles of nearly equal width cover with no short tile at the end of each image row.
+    const bool isFlat = params.FilterHeight == 1 && params.FilterWidth == 1 && params.StrideHeight == 1
+        && params.StrideWidth == 1 && params.PaddingHeight == 0 && params.PaddingWidth == 0;
+    const int rows = isFlat ? 1 : last - first;
+    const int width = isFlat ? (last - first) * outWidth : outWidth;
     for (int panel = 0; panel < panelCount; ++panel) {
-        for (int y = first; y < last; ++y) {
+        for (int y = first; y < first + rows; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * outWidth * params.FilterCount + panel * panels.Block;
             CTileArgs args{image + static_cast<std::size_t>(y - first) * params.StrideHeight * pitch,
                 static_cast<std::size_t>(params.StrideWidth) * channels, params.DilationHeight * pitch,
                 static_cast<std::size_t>(params.DilationWidth) * channels,
                 panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
                 output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block)};
-            row<MR, NV>(params, args, outWidth, epilogue);
+            row<MR, NV>(params, args, width, epilogue);
         }
     }
 }

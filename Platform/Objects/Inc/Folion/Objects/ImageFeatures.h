@@ -6,7 +6,8 @@
 namespace Folion {
 
 // A map of features over an image: height x width x channels floats, row by row, the channels of a pixel next to
-// each other, and the converter from the image's coordinates to the map's. Read-only once made.
+// each other, and the converter from the image's coordinates to the map's. Read-only once made, so any number of
+// threads may read it. A breach of the rules below, a position outside the map included, is an internal error.
 class BSL_EXPORT CImageFeatures : public IObject {
 public:
     // The values must be height x width x channels; the converter must not be null.
