@@ -34,8 +34,8 @@ struct CLimits {
     static constexpr int ImagePixels = 1 << 20;
     // Values in the sources of a network, of a network model or of an image classifier's network body.
     static constexpr int NetworkValues = 1 << 15;
-    // Values of all blobs of one run of any network, 256 MB: a run that would take more raises its error instead.
-    static constexpr int NetworkRunValues = 1 << 26;
+    // Values of all blobs of one run of any network, 4 MB: a run that would take more raises its error instead.
+    static constexpr int NetworkRunValues = 1 << 20;
     // Variables of a plate model, and states of any one variable.
     static constexpr int PlateVariables = 24;
     static constexpr int States = 16;

@@ -12,10 +12,13 @@ namespace Folion::Fuzzing {
 
 namespace {
 
+constexpr int PageSide = 64;
+constexpr int PageResolution = 300;
+
 // A gray page with dark bars, and the same page bilevel, at the size and resolution that image models expect.
 CArray<CPtr<const Image::IImage>> pages()
 {
-    constexpr int side = 64;
+    constexpr int side = PageSide;
     std::vector<std::uint8_t> gray(side * side);
     std::vector<std::uint8_t> bilevel(side * side);
     for (int index = 0; index < side * side; ++index) {
@@ -23,7 +26,7 @@ CArray<CPtr<const Image::IImage>> pages()
         gray[index] = static_cast<std::uint8_t>(isInk ? 220 : index % 37);
         bilevel[index] = isInk ? 1 : 0;
     }
-    const Image::CImageInfo info{side, side, 300, 300};
+    const Image::CImageInfo info{side, side, PageResolution, PageResolution};
     return {Image::CreateImageFromPixels(Image::TInternalImageFormat::Gray, info, gray),
         Image::CreateImageFromPixels(Image::TInternalImageFormat::Bilevel, info, bilevel)};
 }
@@ -37,6 +40,19 @@ bool isSmallNetwork(const IFNCnnWrapperAccess* model)
     return isSmall;
 }
 
+// A preprocessor that brings pages to a higher resolution makes them larger by its square.
+template<class Model>
+bool isSmallPage(const Model& model)
+{
+    if constexpr (requires { model.GetImagePreprocessor(); }) {
+        const IImagePreprocessor* preprocessor = model.GetImagePreprocessor();
+        const std::int64_t resolution = preprocessor == nullptr ? -1 : preprocessor->GetDestResolution();
+        const std::int64_t side = std::max<std::int64_t>(PageSide, PageSide * resolution / PageResolution + 1);
+        return side * side <= CLimits::ImagePixels;
+    }
+    return true;
+}
+
 template<class Model, class Run>
 void forEachPage(const Model& model, Run run)
 {
@@ -44,6 +60,9 @@ void forEachPage(const Model& model, Run run)
         if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(&model))) {
             return;
         }
+    }
+    if (!isSmallPage(model)) {
+        return;
     }
     for (const CPtr<const Image::IImage>& page : pages()) {
         IgnoringFoundationErrors([&] { run(*page); });

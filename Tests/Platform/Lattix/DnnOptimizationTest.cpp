@@ -62,15 +62,24 @@ TEST(Dnn, OptimizationFusesLayersAndKeepsTheResults)
 
 TEST(Dnn, FusedBlocksComputeBandsOfRowsAsTheLayersDid)
 {
-    // Tall images take several bands, with padding above the first and below the last.
-    for (const auto& [height, stride, channels] : {std::tuple(301, 1, 4), {300, 2, 4}, {57, 2, 6}, {2, 1, 4}}) {
-        SCOPED_TRACE(testing::Message() << height << " rows, stride " << stride);
+    // Tall images take several bands, with padding above the first and below the last; padding taller than a band
+    // makes whole bands of padding.
+    for (const auto& [height, stride, channels, padding] :
+        {std::tuple(301, 1, 4, 1), {300, 2, 4, 1}, {57, 2, 6, 1}, {2, 1, 4, 1}, {4, 1, 6, 200}, {5, 2, 6, 333}}) {
+        SCOPED_TRACE(testing::Message() << height << " rows, stride " << stride << ", padding " << padding);
         std::vector<float> results[2];
         for (const bool isFused : {false, true}) {
             CRandom random;
             CDnn dnn(random, engine());
             CNetworkBuilder net(dnn, false);
             net.Sink(net.InvertedResidual(net.Source(height, 9, 4), channels, stride));
+            CArray<const char*> names;
+            dnn.GetLayerList(names);
+            for (const char* name : names) {
+                if (auto* channelwise = dynamic_cast<CChannelwiseConvLayer*>(dnn.GetLayer(name).Ptr())) {
+                    channelwise->SetPaddingHeight(padding);
+                }
+            }
             SetRandomSource(dnn, ImageDesc(2, height, 9, 4), 3);
             const CDnnOptimizationReport report = OptimizeDnn(dnn, {isFused});
             EXPECT_EQ(report.MobileNetV2ResidualBlocks + report.MobileNetV2NonResidualBlocks, isFused ? 1 : 0);

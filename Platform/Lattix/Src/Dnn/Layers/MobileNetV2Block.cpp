@@ -151,7 +151,8 @@ int CMobileNetV2BlockLayer::runBand(
         expansion->Pack().Run(MathEngine(), input + static_cast<std::ptrdiff_t>(begin) * desc.Width() * desc.Channels(),
             end - begin, desc.Width(), nullptr, wide + (begin - top) * wideRow);
     }
-    std::fill(wide + (std::max(end, from) - top) * wideRow, wide + count * wideRow, 0.F);
+    // A band that lies wholly in the padding above the image ends before the image's first row.
+    std::fill(wide + (std::min(std::max(end, from), top + count) - top) * wideRow, wide + count * wideRow, 0.F);
     channelwise->Pack().Run(MathEngine(), wide, count, desc.Width(), nullptr, narrow);
     const int outWidth = outputDescs[0].Width();
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * outWidth * projection->Params.FilterCount;
