@@ -1,16 +1,6 @@
 #include "RadialRows.h"
 
 #include <algorithm>
-#include <cmath>
-
-// glibc's exp is a wrapper that calls the computing function and then sets errno on overflow and underflow; the
-// computing function, chosen for the processor like the wrapper's, is also exported under an older name. It gives the
-// same bits in a quarter less time, and nothing here reads errno.
-#if defined(__GLIBC__) && defined(__x86_64__)
-#define FOLION_HAS_LIBRARY_EXP_CORE
-extern "C" double FolionLibraryExpCore(double);
-__asm__(".symver FolionLibraryExpCore,__exp_finite@GLIBC_2.15");
-#endif
 
 namespace Folion {
 
@@ -41,15 +31,6 @@ CRadialRows::CRadialRows(
     } else {
         doubleValues = layOut<double>(rows, columns);
     }
-}
-
-double CRadialRows::Exponent(double x)
-{
-#ifdef FOLION_HAS_LIBRARY_EXP_CORE
-    return FolionLibraryExpCore(x);
-#else
-    return std::exp(x);
-#endif
 }
 
 // Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and

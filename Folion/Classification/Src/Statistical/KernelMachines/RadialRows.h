@@ -3,6 +3,7 @@
 #include <Basalt/Array.h>
 #include <Lattix/FloatVector.h>
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -34,13 +35,10 @@ public:
             calcBlock(object, block, distances);
             const int end = std::min(Lanes, rowsCount - block * Lanes);
             for (int lane = 0; lane < end; ++lane) {
-                sink(block * Lanes + lane, Exponent(-gamma * distances[lane]));
+                sink(block * Lanes + lane, std::exp(-gamma * distances[lane]));
             }
         }
     }
-
-    // The C library's exp, to the last bit.
-    static double Exponent(double x);
 
 private:
     // Block by block, then column by column, then the Lanes rows of the block; the last block is padded. The values

@@ -2,10 +2,8 @@
 #include "KernelMachines/RadialRows.h"
 #include "ModelSupport.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 
 namespace Testing {
@@ -71,24 +69,6 @@ TEST(RadialRows, TakeTheDifferencesInTheKernelsPrecision)
         asDoubles = value;
     });
     EXPECT_NE(asFloats, asDoubles);
-}
-
-// The exponential of the fast path is the C library's, also where it underflows, overflows or meets no number.
-TEST(RadialRows, TakeTheLibrarysExponential)
-{
-    const double infinity = std::numeric_limits<double>::infinity();
-    for (const double x : {0., -0., -1e-300, -0.1, -0.5, -1., -3.7, -37.25, -700., -708.4, -745.1, -746., -1e300,
-             -infinity, 0.3, 709.7, 710., infinity}) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(CRadialRows::Exponent(x)), std::bit_cast<std::uint64_t>(std::exp(x)))
-            << x;
-    }
-    std::mt19937 generator(5);
-    std::uniform_real_distribution<double> arguments(-750, 0);
-    for (int trial = 0; trial < 100000; ++trial) {
-        const double x = arguments(generator);
-        ASSERT_EQ(CRadialRows::Exponent(x), std::exp(x)) << x;
-    }
-    EXPECT_TRUE(std::isnan(CRadialRows::Exponent(std::numeric_limits<double>::quiet_NaN())));
 }
 
 } // namespace Testing
