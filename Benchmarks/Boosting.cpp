@@ -50,6 +50,8 @@ struct CBoostingPair {
     Folion::CClassifiersCollection Collection;
     const Folion::IClassifier* Ours = nullptr;
     const Folion::IRegressor* OursRegressor = nullptr;
+    // The peer's booster and proxy live as long as the program: the peer's caches of the main thread go before the
+    // workloads at its end, and freeing them then would touch those caches.
     BoosterHandle Peer = nullptr;
     // Given to each call, which would otherwise make its own and ask the system for its processors each time.
     DMatrixHandle PeerProxy = nullptr;
@@ -74,8 +76,6 @@ struct CBoostingPair {
                 ",true],\"shape\":[1,", Features, "],\"typestr\":\"<f4\",\"version\":3}"));
         }
     }
-    // The peer's booster and proxy live as long as the program: the peer's caches of the main thread go before the
-    // workloads at its end, and freeing them then would touch those caches.
 
     // A tree level by level, as a trainer grows it: most nodes split, down to the last level. Thresholds and leaves are
     // floats, the peer's own numbers.

@@ -73,11 +73,9 @@ void printGrowth(const std::regex& filter)
             continue;
         }
         for (const CGrowth& growth : workload.Growth()) {
-            char ratioText[16];
-            std::snprintf(ratioText, sizeof(ratioText), "%.3f", growth.Ratio);
             const bool holds = growth.IsLeast ? growth.Ratio >= growth.Limit : growth.Ratio <= growth.Limit;
             std::cout << Text("| ", growth.Name, " | ", growth.What, " | ", growth.Larger, " | ", growth.Smaller, " | ",
-                std::string_view(ratioText), " | ", growth.IsLeast ? "at least " : "", growth.Limit, " | ",
+                Formatted("%.3f", growth.Ratio), " | ", growth.IsLeast ? "at least " : "", growth.Limit, " | ",
                 holds ? "holds" : "missed", " |\n");
         }
     }

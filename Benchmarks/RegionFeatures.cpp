@@ -6,7 +6,6 @@
 #include <Folion/Classification.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +16,7 @@ using namespace Folion;
 
 constexpr CSize SmallPage{1240, 1754};
 constexpr int Offset = 400;
+constexpr int CallsARound = 100;
 
 // The reference case's photo, its region and its features of both groups.
 struct CPhoto {
@@ -124,31 +124,16 @@ struct CRegionOnPage {
         return values;
     }
 
-    // The least time of a call over a few rounds of a fifth of a second.
+    // The least time of a call over five rounds of a hundred.
     double Seconds() const
     {
-        double least = 1e9;
-        for (int round = 0; round < 5; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            int calls = 0;
-            double elapsed = 0;
-            for (; elapsed < 0.2;
-                 elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()) {
+        return LeastSeconds(5, [&] {
+            for (int call = 0; call < CallsARound; ++call) {
                 Keep(Calculate());
-                ++calls;
             }
-            least = std::min(least, elapsed / calls);
-        }
-        return least;
+        }) / CallsARound;
     }
 };
-
-std::string microseconds(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f µs", seconds * 1e6);
-    return text;
-}
 
 std::vector<CGrowth> measureRegion()
 {
@@ -162,7 +147,8 @@ std::vector<CGrowth> measureRegion()
     const double largeSeconds = large.Seconds();
     return {
         {"Region features", "barcode and picture features of a region, page of 16 times the area over A4 at 150 dpi",
-            microseconds(largeSeconds), microseconds(smallSeconds), largeSeconds / smallSeconds, 1.5}};
+            Formatted("%.1f µs", largeSeconds * 1e6), Formatted("%.1f µs", smallSeconds * 1e6),
+            largeSeconds / smallSeconds, 1.5}};
 }
 
 CWorkload regionWorkload()

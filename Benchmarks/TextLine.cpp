@@ -6,8 +6,6 @@
 #include <Folion/Classification.h>
 #include <Tessel/Xml.h>
 
-#include <algorithm>
-#include <chrono>
 #include <random>
 
 namespace Benchmarks {
@@ -60,7 +58,7 @@ struct CTextLine {
         std::int64_t PeakBytes = 0;
     };
 
-    // The least time of a few runs, and the heap that one run needs at its peak.
+    // The least time of three runs, and the heap that one run needs at its peak.
     CFigures Measure(int count) const
     {
         CFigures figures;
@@ -69,32 +67,10 @@ struct CTextLine {
             Keep(Run(count));
             figures.PeakBytes = counting.Use().PeakBytes;
         }
-        figures.Seconds = 1e9;
-        double total = 0;
-        for (int round = 0; round < 3 || total < 1; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            Keep(Run(count));
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            figures.Seconds = std::min(figures.Seconds, seconds);
-            total += seconds;
-        }
+        figures.Seconds = LeastSeconds(3, [&] { Keep(Run(count)); });
         return figures;
     }
 };
-
-std::string megabytes(std::int64_t bytes)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.2f MB", static_cast<double>(bytes) / 1e6);
-    return text;
-}
-
-std::string seconds(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), value >= 1 ? "%.2f s" : "%.1f ms", value >= 1 ? value : value * 1e3);
-    return text;
-}
 
 std::vector<CGrowth> measureTextLine()
 {
@@ -102,8 +78,11 @@ std::vector<CGrowth> measureTextLine()
     const CTextLine::CFigures small = line.Measure(1000);
     const CTextLine::CFigures large = line.Measure(10000);
     return {{"TextLine time", "10,000 fragments over 1,000: unroll, soft evidence on each, all marginals",
-                seconds(large.Seconds), seconds(small.Seconds), large.Seconds / small.Seconds, 15},
-        {"TextLine memory", "the same, the heap at its peak", megabytes(large.PeakBytes), megabytes(small.PeakBytes),
+                Formatted("%.1f ms", large.Seconds * 1e3), Formatted("%.1f ms", small.Seconds * 1e3),
+                large.Seconds / small.Seconds, 15},
+        {"TextLine memory", "the same, the heap at its peak",
+            Formatted("%.2f MB", static_cast<double>(large.PeakBytes) / 1e6),
+            Formatted("%.2f MB", static_cast<double>(small.PeakBytes) / 1e6),
             static_cast<double>(large.PeakBytes) / static_cast<double>(small.PeakBytes), 15}};
 }
 

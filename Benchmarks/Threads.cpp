@@ -9,7 +9,6 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include <pthread.h>
@@ -45,13 +44,6 @@ void pinTo(int core)
     pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
 }
 
-double threadSeconds()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
 struct CThroughput {
     double CallsPerSecond = 0;
     // The processor time that the threads had over the time taken: how many cores they had in fact.
@@ -78,13 +70,13 @@ CThroughput throughput(const CWorkload& workload, int threadsCount, const std::v
                     run();
                 }
                 ready.arrive_and_wait();
-                const double started = threadSeconds();
+                const double started = ThreadSeconds();
                 long done = 0;
                 for (; !isDone.load(std::memory_order_relaxed); ++done) {
                     run();
                 }
                 calls += done;
-                processorSeconds += threadSeconds() - started;
+                processorSeconds += ThreadSeconds() - started;
             }
             memory.Destroy(true);
         });
@@ -106,13 +98,6 @@ bool byCalls(const CThroughput& first, const CThroughput& second)
     return first.CallsPerSecond < second.CallsPerSecond;
 }
 
-std::string rate(double callsPerSecond)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.0f calls/s", callsPerSecond);
-    return text;
-}
-
 std::vector<CGrowth> measureThreads()
 {
     const std::vector<int> cores = allowedCores();
@@ -129,12 +114,11 @@ std::vector<CGrowth> measureThreads()
             one = std::max(one, throughput(workload, 1, cores), byCalls);
             four = std::max(four, throughput(workload, 4, cores), byCalls);
         }
-        char had[64];
-        std::snprintf(had, sizeof(had), "; they had %.2f of the cores, one thread %.2f", four.Cores, one.Cores);
         figures.push_back({workload.Name + " on 4 threads",
-            Text("the work of four threads over one, on ", std::min<std::size_t>(cores.size(), 4), " cores",
-                std::string_view(had)),
-            rate(four.CallsPerSecond), rate(one.CallsPerSecond), four.CallsPerSecond / one.CallsPerSecond, 3.4, true});
+            Text("the work of four threads over one, on ", std::min<std::size_t>(cores.size(), 4), " cores; they had ",
+                Formatted("%.2f", four.Cores), " of the cores, one thread ", Formatted("%.2f", one.Cores)),
+            Formatted("%.0f calls/s", four.CallsPerSecond), Formatted("%.0f calls/s", one.CallsPerSecond),
+            four.CallsPerSecond / one.CallsPerSecond, 3.4, true});
     }
     return figures;
 }

@@ -11,7 +11,6 @@
 #include <Lattix/DnnWrapper.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 
 namespace Benchmarks {
@@ -66,25 +65,6 @@ void classify(const CImageToImageClassifier& classifier, const Image::IImage* pa
     }
 }
 
-template<class Work>
-double leastSeconds(int rounds, Work work)
-{
-    double least = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return least;
-}
-
-std::string text(const char* format, double value)
-{
-    char result[32];
-    std::snprintf(result, sizeof(result), format, value);
-    return result;
-}
-
 std::vector<CGrowth> measureTiling()
 {
     std::int64_t peakBytes = 0;
@@ -98,20 +78,38 @@ std::vector<CGrowth> measureTiling()
         peakBytes = counting.Use().PeakBytes;
     }
     const int tiles = ((A4.Width + TileSide - 1) / TileSide) * ((A4.Height + TileSide - 1) / TileSide);
-    const double whole = leastSeconds(3, [&] { classify(*classifier, page); });
     // The network as the last tile left it: its blobs have the tile's size and hold a tile.
     Lattix::CDnn& network = const_cast<Lattix::CDnnWrapper&>(classifier->GetCnnWrapper()).GetNet();
-    const double run = leastSeconds(3, [&] {
-        for (int tile = 0; tile < tiles; ++tile) {
-            network.RunOnce();
-        }
-    }) / tiles;
-    const double outside = 1 - tiles * run / whole;
+    // The page and the network's runs alone, in turn and in the thread's processor time, which the other programs on
+    // the machine do not lengthen; the round of the median share.
+    struct CRound {
+        double Whole;
+        double Runs;
+        double Outside() const { return 1 - Runs / Whole; }
+    };
+    const auto processorSeconds = [](auto work) {
+        const double start = ThreadSeconds();
+        work();
+        return ThreadSeconds() - start;
+    };
+    std::vector<CRound> rounds;
+    for (int round = 0; round < 5; ++round) {
+        const double whole = processorSeconds([&] { classify(*classifier, page); });
+        const double runs = processorSeconds([&] {
+            for (int tile = 0; tile < tiles; ++tile) {
+                network.RunOnce();
+            }
+        });
+        rounds.push_back({whole, runs});
+    }
+    std::ranges::sort(rounds, {}, &CRound::Outside);
+    const CRound& median = rounds[rounds.size() / 2];
+    const double outside = median.Outside();
     return {{"Tiling time",
                 Text("an A4 page at 300 dpi in ", tiles, " tiles of the Map network: the share outside its runs"),
-                text("%.2f s the page", whole), text("%.2f s the runs", tiles * run), outside, 0.15},
+                Formatted("%.2f s the page", median.Whole), Formatted("%.2f s the runs", median.Runs), outside, 0.15},
         {"Tiling memory", "the same: the heap at its peak, the page and the network included, in MB",
-            text("%.1f MB", static_cast<double>(peakBytes) / 1e6), "", static_cast<double>(peakBytes) / 1e6, 150}};
+            Formatted("%.1f MB", static_cast<double>(peakBytes) / 1e6), "", static_cast<double>(peakBytes) / 1e6, 150}};
 }
 
 CWorkload tilingWorkload()

@@ -2,7 +2,11 @@
 
 // A workload is one model run by us and by the library that a user would pick instead, on the same inputs. Its check
 // runs both on every input and says how their answers differ, before anything is timed.
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +83,35 @@ void RunInTurn(benchmark::State& state, int count, Run run)
         run(input);
         input = input + 1 == count ? 0 : input + 1;
     }
+}
+
+// One number through a printf format, for the figures of growth.
+inline std::string Formatted(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+// The processor time of the calling thread, which other programs on the machine do not take from.
+inline double ThreadSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+// The seconds that work() takes at least, over the rounds.
+template<class Work>
+double LeastSeconds(int rounds, Work work)
+{
+    double least = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return least;
 }
 
 // A result that the optimizer may not drop.

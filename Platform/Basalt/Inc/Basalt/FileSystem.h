@@ -21,7 +21,7 @@ BSL_EXPORT CUnicodeString GetModuleFileNameW(TModuleHandle module);
 } // namespace FileSystem
 
 // Where a file that several modules share is kept: <root>/<folder>/<subfolder>/<file name>. The root is
-// $FOLION_SHARED_DIR when that is set, else the folder of the asking module. The file need not exist.
+// $FOLION_SHARED_DIR when that is set and not empty, else the folder of the asking module. The file need not exist.
 BSL_EXPORT CUnicodeString GetSharedFilePath(const CUnicodeString& moduleFolder, const CUnicodeString& fileName,
     const CUnicodeString& folder, const CUnicodeString& subfolder);
 

@@ -7,10 +7,9 @@
 // computing function, chosen for the processor like the wrapper's, is also exported under an older name. It gives the
 // same bits in a quarter less time, and nothing here reads errno.
 #if defined(__GLIBC__) && defined(__x86_64__)
-extern "C" double FolionLibraryExp(double);
-__asm__(".symver FolionLibraryExp,__exp_finite@GLIBC_2.15");
-#else
-#define FolionLibraryExp std::exp
+#define FOLION_HAS_LIBRARY_EXP_CORE
+extern "C" double FolionLibraryExpCore(double);
+__asm__(".symver FolionLibraryExpCore,__exp_finite@GLIBC_2.15");
 #endif
 
 namespace Folion {
@@ -46,7 +45,11 @@ CRadialRows::CRadialRows(
 
 double CRadialRows::Exponent(double x)
 {
-    return FolionLibraryExp(x);
+#ifdef FOLION_HAS_LIBRARY_EXP_CORE
+    return FolionLibraryExpCore(x);
+#else
+    return std::exp(x);
+#endif
 }
 
 // Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and
