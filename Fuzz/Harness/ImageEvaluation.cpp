@@ -135,12 +135,14 @@ void Evaluate(const CImageClassifier& classifier, CAnswers& answers)
     }
 }
 
+// The pages, and a gray image of the size that the body's network takes, which a network of small images needs.
 void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
 {
-    if (!isSmallNetwork(dynamic_cast<const IFNCnnWrapperAccess*>(classifier.GetBody()))) {
+    const auto* network = dynamic_cast<const IFNCnnWrapperAccess*>(classifier.GetBody());
+    if (!isSmallNetwork(network)) {
         return;
     }
-    forEachPage(classifier, [&](const Image::IImage& page) {
+    const auto estimate = [&](const Image::IImage& page) {
         const auto result = classifier.EstimateProbabilities(&page);
         for (const auto& task : classifier.GetTasks()) {
             CFloatVector probabilities;
@@ -148,6 +150,27 @@ void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
             answers.insert(answers.end(), probabilities.begin(), probabilities.end());
             IgnoringFoundationErrors([&] { result.Classify(task.Name); });
         }
+    };
+    forEachPage(classifier, estimate);
+    if (network == nullptr || !isSmallPage(classifier)) {
+        return;
+    }
+    IgnoringFoundationErrors([&] {
+        const CArray<const Lattix::CBlobDesc*> sources = network->GetCnnWrapper().GetSourceDescs();
+        if (sources.IsEmpty() || sources.First() == nullptr) {
+            return;
+        }
+        const CSize size{sources.First()->Width(), sources.First()->Height()};
+        if (size.Width > Image::MaxImageSide || size.Height > Image::MaxImageSide
+            || static_cast<std::int64_t>(size.Width) * size.Height > CLimits::ImagePixels) {
+            return;
+        }
+        std::vector<std::uint8_t> gray(static_cast<std::size_t>(size.Width) * size.Height);
+        for (std::size_t index = 0; index < gray.size(); ++index) {
+            gray[index] = static_cast<std::uint8_t>(index * 37 % 256);
+        }
+        estimate(*Image::CreateImageFromPixels(
+            Image::TInternalImageFormat::Gray, {size.Width, size.Height, PageResolution, PageResolution}, gray));
     });
 }
 
