@@ -7,6 +7,8 @@
 #include <map>
 #include <regex>
 
+#include <opencv2/core/utility.hpp>
+
 namespace Benchmarks {
 
 std::vector<CWorkload>& Workloads()
@@ -105,6 +107,9 @@ int main(int argc, char** argv)
     using namespace Benchmarks;
     const std::regex filter = filterOf(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Each side runs on one thread unless a workload says otherwise; OpenCV would share a call among every core that
+    // the program may use.
+    cv::setNumThreads(1);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
