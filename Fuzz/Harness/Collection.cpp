@@ -55,17 +55,11 @@ void exerciseObject(CInputBytes bytes)
     if (stored.empty()) {
         return;
     }
-    CPtr<IObject> reread;
-    try {
-        CMemoryFile file(stored);
-        CArchive archive(file, CArchive::TDirection::Loading);
+    RequireReadsBack(stored, "object", [](CArchive& archive) {
+        CPtr<IObject> reread;
         archive >> reread;
-    } catch (const CException& error) {
-        throw std::logic_error(std::string("a stored object does not read back: ") + error.what());
-    }
-    if (store(*reread) != stored) {
-        throw std::logic_error("the object stores other bytes once it is read back");
-    }
+        return reread == nullptr ? std::string() : store(*reread);
+    });
 }
 
 } // namespace

@@ -168,16 +168,25 @@ void ExerciseCollection(const CClassifiersCollection& collection)
     if (stored.empty()) {
         return;
     }
-    CClassifiersCollection reread;
-    CMemoryFile file(stored);
-    try {
-        CArchive archive(file, CArchive::TDirection::Loading);
+    RequireReadsBack(stored, "collection", [](CArchive& archive) {
+        CClassifiersCollection reread;
         archive >> reread;
+        return store(reread);
+    });
+}
+
+void RequireReadsBack(const std::string& stored, const char* what, const std::function<std::string(CArchive&)>& reread)
+{
+    std::string again;
+    try {
+        CMemoryFile file(stored);
+        CArchive archive(file, CArchive::TDirection::Loading);
+        again = reread(archive);
     } catch (const CException& error) {
-        throw std::logic_error(std::string("a stored collection does not read back: ") + error.what());
+        throw std::logic_error(std::string("a stored ") + what + " does not read back: " + error.what());
     }
-    if (store(reread) != stored) {
-        throw std::logic_error("the collection stores other bytes once it is read back");
+    if (again != stored) {
+        throw std::logic_error(std::string("the ") + what + " stores other bytes once it is read back");
     }
 }
 

@@ -62,6 +62,10 @@ CAnswers EvaluateAll(const CClassifiersCollection& collection);
 // stored must store the same bytes.
 void ExerciseCollection(const CClassifiersCollection& collection);
 
+// Reads the stored bytes with the reader, which must succeed and give what the object read stores again: the same
+// bytes. `what` names the object in the failure.
+void RequireReadsBack(const std::string& stored, const char* what, const std::function<std::string(CArchive&)>& reread);
+
 // How many values the sources of the network hold, without making any.
 std::int64_t SourceValuesCount(const Lattix::CDnn& net);
 

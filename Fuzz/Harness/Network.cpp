@@ -19,19 +19,12 @@ std::string store(Lattix::CDnn& net)
 // A network that was read stores itself, and what it stores reads back into the same bytes.
 void storeAndReread(Lattix::CDnn& net)
 {
-    const std::string stored = store(net);
-    Lattix::CRandom random;
-    Lattix::CDnn reread(random, net.GetMathEngine());
-    try {
-        CMemoryFile file(stored);
-        CArchive archive(file, CArchive::TDirection::Loading);
+    RequireReadsBack(store(net), "network", [&](CArchive& archive) {
+        Lattix::CRandom random;
+        Lattix::CDnn reread(random, net.GetMathEngine());
         reread.Serialize(archive);
-    } catch (const CException& error) {
-        throw std::logic_error(std::string("a stored network does not read back: ") + error.what());
-    }
-    if (store(reread) != stored) {
-        throw std::logic_error("the network stores other bytes once it is read back");
-    }
+        return store(reread);
+    });
 }
 
 } // namespace
