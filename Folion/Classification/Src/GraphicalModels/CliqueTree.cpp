@@ -26,19 +26,18 @@ CArray<int> commonIds(const CFactorDomain& first, const CFactorDomain& second)
     return ids;
 }
 
-// The clique's index map for the neighbour, which must fit its belief.
-const CIndexMap& fittingIndexMap(const CClique& clique, const CClique& neighbour)
+// An index map of the clique, which must fit its belief.
+const CIndexMap& fitting(const CIndexMap& map, const CClique& clique)
 {
-    const CIndexMap& map = clique.GetIndexMap(neighbour);
     Require(map.Size() == clique.GetBelief().GetValues().Size(), "an index map of {} entries meets a belief of {}",
         map.Size(), clique.GetBelief().GetValues().Size());
     return map;
 }
 
-// The sums of the belief over each entry of the separator.
-CArray<double> sumOnSeparator(const CClique& clique, const CClique& neighbour, int separatorSize)
+// The sums of the belief over each entry of the separator, which the map gives.
+CArray<double> sumOnSeparator(const CClique& clique, const CIndexMap& map, int separatorSize)
 {
-    const CIndexMap& map = fittingIndexMap(clique, neighbour);
+    fitting(map, clique);
     const double* values = clique.GetBelief().GetValues().GetPtr();
     CArray<double> sums(separatorSize);
     for (int index = 0; index < map.Size(); ++index) {
@@ -87,14 +86,18 @@ const CFactor& CClique::GetBelief() const
 
 const CIndexMap& CClique::GetIndexMap(const CClique& neighbour) const
 {
-    const CIndexMap* map = indexMaps.Lookup(&neighbour);
-    Require(map != nullptr, "the clique has no index map for that neighbour");
-    return *map;
+    for (const CCliqueEdge& edge : IncomingEdges()) {
+        if (&edge.First() == &neighbour) {
+            return edge.receiverMap;
+        }
+    }
+    ThrowInternalError("the clique has no index map for that neighbour");
 }
 
 void CClique::buildIndexMaps()
 {
-    for (const CCliqueEdge& edge : IncomingEdges()) {
+    for (CCliqueEdge& edge : IncomingEdges()) {
+        Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
         const CFactorDomain& separator = edge.GetSeparator();
         // Both lists are sorted, so one forward scan finds every position.
         CFastArray<int, 4> strides(domain.Size());
@@ -114,8 +117,17 @@ void CClique::buildIndexMaps()
         for (CFactorWalk walk(domain, strides); map.Size() < size; walk.Next()) {
             map.Add(walk.Index());
         }
-        indexMaps.Set(&edge.First(), std::move(map));
+        edge.receiverMap = std::move(map);
     }
+}
+
+const CCliqueEdge& CCliqueTree::Link(CClique& first, CClique& second)
+{
+    CCliqueEdge& there = AddEdge(std::make_unique<CCliqueEdge>(first, second, valueCounts));
+    CCliqueEdge& back = AddEdge(std::make_unique<CCliqueEdge>(second, first, valueCounts));
+    there.reverse = &back;
+    back.reverse = &there;
+    return there;
 }
 
 int CCliqueTree::GetValuesCount(int id) const
@@ -169,10 +181,11 @@ void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
     const CClique& sender = edge.First();
     CClique& receiver = edge.Second();
     const int separatorSize = edge.GetSeparator().GetFactorValuesCount();
-    CArray<double> message = sumOnSeparator(sender, receiver, separatorSize);
-    const CIndexMap& map = fittingIndexMap(receiver, sender);
+    Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
+    CArray<double> message = sumOnSeparator(sender, edge.reverse->receiverMap, separatorSize);
+    const CIndexMap& map = fitting(edge.receiverMap, receiver);
     if (divideByReceiver) {
-        const CArray<double> own = sumOnSeparator(receiver, sender, separatorSize);
+        const CArray<double> own = sumOnSeparator(receiver, map, separatorSize);
         for (int index = 0; index < separatorSize; ++index) {
             message[index] = own[index] != 0 ? message[index] / own[index] : 0.0;
         }

@@ -10,19 +10,28 @@ namespace Folion {
 
 class CClique;
 
-// The channel along which its first clique sends messages to its second.
+using CIndexMap = CFastArray<int, 16>;
+
+// The channel along which its first clique sends messages to its second. It holds what a message along it needs:
+// its second clique's index map for its first, and the edge back, which holds the first clique's map.
 class CCliqueEdge : public CSimpleGraphEdge<CClique> {
 public:
     // Cliques without a common variable are an internal error. The edge is not linked yet.
     CCliqueEdge(CClique& first, CClique& second, const CMap<int, int>& valueCounts);
 
     const CFactorDomain& GetSeparator() const { return separator; }
+    // The edge from the second clique to the first; null until the tree links them both ways.
+    const CCliqueEdge* GetReverse() const { return reverse; }
 
 private:
-    CFactorDomain separator;
-};
+    friend class CClique;
+    friend class CCliqueTree;
 
-using CIndexMap = CFastArray<int, 16>;
+    CFactorDomain separator;
+    const CCliqueEdge* reverse = nullptr;
+    // Built when the tree is finalized.
+    CIndexMap receiverMap;
+};
 
 class CClique : public CSimpleGraphNode<CCliqueEdge> {
 public:
@@ -43,7 +52,8 @@ public:
     CFactor& PotentialRW() { return potential; }
     CFactor& BeliefRW() { return belief; }
 
-    // Entry k is the index, over the separator with the neighbour, of the separator's part of assignment k.
+    // Entry k is the index, over the separator with the neighbour, of the separator's part of assignment k. Found
+    // among the clique's edges, for inspection: a message takes the map from its edge.
     const CIndexMap& GetIndexMap(const CClique& neighbour) const;
 
 private:
@@ -53,7 +63,6 @@ private:
     CFactor initialPotential;
     CFactor potential;
     CFactor belief;
-    CMap<const CClique*, CIndexMap> indexMaps;
     int index = NotFound;
 
     void buildIndexMaps();
@@ -67,7 +76,11 @@ public:
     // An id without a count is an internal error.
     int GetValuesCount(int id) const;
 
-    // Numbers the cliques in the order of the graph and builds their index maps. A second call is an internal error.
+    // Links the cliques by an edge each way, as every link of the tree is; returns the edge from first to second.
+    const CCliqueEdge& Link(CClique& first, CClique& second);
+
+    // Numbers the cliques in the order of the graph and builds their index maps. A second call, or an edge added
+    // without its way back, is an internal error.
     void Finalize();
 
     // These need a finalized tree.

@@ -240,11 +240,10 @@ private:
     // An edge each way. The edges it adds, when asked.
     void link(CClique& first, CClique& second, CArray<const CCliqueEdge*>* added = nullptr)
     {
-        const CCliqueEdge& there = tree.AddEdge(std::make_unique<CCliqueEdge>(first, second, tree.GetValueCounts()));
-        const CCliqueEdge& back = tree.AddEdge(std::make_unique<CCliqueEdge>(second, first, tree.GetValueCounts()));
+        const CCliqueEdge& there = tree.Link(first, second);
         if (added != nullptr) {
             added->Add(&there);
-            added->Add(&back);
+            added->Add(there.GetReverse());
         }
     }
 

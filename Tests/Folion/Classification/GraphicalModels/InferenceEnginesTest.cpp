@@ -285,8 +285,7 @@ TEST(InferenceEngines, AMessageMultipliesByTheSendersMarginal)
     const int second[] = {2, 3};
     CClique& sender = tree.AddNode(std::make_unique<CClique>(first, tree.GetValueCounts()));
     CClique& receiver = tree.AddNode(std::make_unique<CClique>(second, tree.GetValueCounts()));
-    const CCliqueEdge& edge = tree.AddEdge(std::make_unique<CCliqueEdge>(sender, receiver, tree.GetValueCounts()));
-    tree.AddEdge(std::make_unique<CCliqueEdge>(receiver, sender, tree.GetValueCounts()));
+    const CCliqueEdge& edge = tree.Link(sender, receiver);
     EXPECT_INTERNAL_ERROR(tree.GetClique(0));
     tree.Finalize();
     sender.BeliefRW() = CFactor(sender.GetDomain(), {0.1, 0.2, 0.3, 0.4});
