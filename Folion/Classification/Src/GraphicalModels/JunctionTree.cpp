@@ -103,9 +103,10 @@ CJunctionTree::CJunctionTree(const CArray<CFactor>& factors) : factors(factors)
 
 CJunctionTree::~CJunctionTree()
 {
-    // All that lies in the engine's heap goes before the heap. Callers keep the weights that they shared.
+    // Callers keep the weights that they shared, so the evidence lets go of them first. The tree holds nothing but
+    // what lies in the engine's heap, so it goes with the heap in one step instead of block by block.
     evidence = {};
-    tree.reset();
+    static_cast<void>(tree.release());
     memory.Destroy(true);
 }
 
