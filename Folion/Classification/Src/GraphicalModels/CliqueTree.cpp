@@ -15,15 +15,15 @@ CFactorDomain sortedDomain(std::span<const int> ids, const CMap<int, int>& value
 }
 
 // The variables that both sorted domains hold, by increasing id.
-CArray<int> commonIds(const CFactorDomain& first, const CFactorDomain& second)
+CFactorDomain commonVariables(const CFactorDomain& first, const CFactorDomain& second)
 {
-    CArray<int> ids;
+    CFactorDomain common;
     for (const CFactorVariableInfo& info : first) {
         if (std::ranges::binary_search(second, info.Id, std::less(), &CFactorVariableInfo::Id)) {
-            ids.Add(info.Id);
+            common.Add(info);
         }
     }
-    return ids;
+    return common;
 }
 
 // An index map of the clique, which must fit its belief.
@@ -48,15 +48,16 @@ CArray<double> sumOnSeparator(const CClique& clique, const CIndexMap& map, int s
 
 } // namespace
 
-CCliqueEdge::CCliqueEdge(CClique& first, CClique& second, const CMap<int, int>& valueCounts) :
-    CSimpleGraphEdge(first, second)
+CCliqueEdge::CCliqueEdge(CClique& first, CClique& second) :
+    CSimpleGraphEdge(first, second), separator(commonVariables(first.GetDomain(), second.GetDomain()))
 {
-    const CArray<int> ids = commonIds(first.GetDomain(), second.GetDomain());
-    Require(!ids.IsEmpty(), "cliques without a common variable cannot be linked");
-    separator = sortedDomain(ids, valueCounts);
+    Require(!separator.IsEmpty(), "cliques without a common variable cannot be linked");
 }
 
-CClique::CClique(std::span<const int> ids, const CMap<int, int>& valueCounts) : domain(sortedDomain(ids, valueCounts))
+CClique::CClique(std::span<const int> ids, const CMap<int, int>& valueCounts) : CClique(sortedDomain(ids, valueCounts))
+{}
+
+CClique::CClique(CFactorDomain variables) : domain(std::move(variables))
 {
     Require(!domain.IsEmpty(), "a clique needs a variable");
     initialPotential = CFactor(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0));
@@ -123,8 +124,8 @@ void CClique::buildIndexMaps()
 
 const CCliqueEdge& CCliqueTree::Link(CClique& first, CClique& second)
 {
-    CCliqueEdge& there = AddEdge(std::make_unique<CCliqueEdge>(first, second, valueCounts));
-    CCliqueEdge& back = AddEdge(std::make_unique<CCliqueEdge>(second, first, valueCounts));
+    CCliqueEdge& there = AddEdge(std::make_unique<CCliqueEdge>(first, second));
+    CCliqueEdge& back = AddEdge(std::make_unique<CCliqueEdge>(second, first));
     there.reverse = &back;
     back.reverse = &there;
     return there;

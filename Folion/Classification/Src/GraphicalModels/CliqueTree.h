@@ -16,8 +16,9 @@ using CIndexMap = CFastArray<int, 16>;
 // its second clique's index map for its first, and the edge back, which holds the first clique's map.
 class CCliqueEdge : public CSimpleGraphEdge<CClique> {
 public:
-    // Cliques without a common variable are an internal error. The edge is not linked yet.
-    CCliqueEdge(CClique& first, CClique& second, const CMap<int, int>& valueCounts);
+    // Cliques without a common variable are an internal error. The separator takes its counts from the cliques'
+    // domains, which took theirs from the tree. The edge is not linked yet.
+    CCliqueEdge(CClique& first, CClique& second);
 
     const CFactorDomain& GetSeparator() const { return separator; }
     // The edge from the second clique to the first; null until the tree links them both ways.
@@ -37,6 +38,8 @@ class CClique : public CSimpleGraphNode<CCliqueEdge> {
 public:
     // The ids, ascending, and not none; each needs its count.
     CClique(std::span<const int> ids, const CMap<int, int>& valueCounts);
+    // The variables by increasing id, with their counts from the tree, and not none.
+    explicit CClique(CFactorDomain domain);
 
     const CFactorDomain& GetDomain() const { return domain; }
     bool Holds(int id) const;

@@ -14,9 +14,10 @@ namespace {
 // over there: that spares a search on every elimination in the long lists of the variables that every plate
 // instance shares.
 struct CMoralNode {
-    explicit CMoralNode(int id) : Id(id) {}
+    explicit CMoralNode(const CFactorVariableInfo& info) : Id(info.Id), ValuesCount(info.ValuesCount) {}
 
     int Id;
+    int ValuesCount;
     bool IsEliminated = false;
     CFastArray<int, 8> Neighbours;
     CFastArray<int, 4> Domains;
@@ -152,7 +153,7 @@ private:
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
                 if (!placeOf.Has(info.Id)) {
                     placeOf.Set(info.Id, nodes.Size());
-                    nodes.Add(CMoralNode(info.Id));
+                    nodes.Add(CMoralNode(info));
                     tree.ValueCountsRW().Set(info.Id, info.ValuesCount);
                 }
             }
@@ -215,9 +216,11 @@ private:
         sortById(places);
         places.SetSize(static_cast<int>(std::unique(places.begin(), places.end()) - places.begin()));
         Require(!places.IsEmpty(), "the variable {} has no domain to eliminate", node.Id);
-        CArray<int> ids(places.Size());
-        std::ranges::transform(places, ids.begin(), [this](int member) { return nodes[member].Id; });
-        CClique& clique = tree.AddNode(std::make_unique<CClique>(ids, tree.GetValueCounts()));
+        CFactorDomain variables;
+        for (const int member : places) {
+            variables.Add({nodes[member].Id, nodes[member].ValuesCount});
+        }
+        CClique& clique = tree.AddNode(std::make_unique<CClique>(std::move(variables)));
         const int position = places.Find(place);
         Require(position != NotFound, "the variable {} is missing from its own union", node.Id);
         places.DeleteAt(position);
