@@ -145,9 +145,26 @@ void CCliqueTree::Finalize()
         clique.index = cliques.Size();
         cliques.Add(&clique);
         for (const CFactorVariableInfo& info : clique.GetDomain()) {
-            cliquesOfVariable.GetOrCreateValue(info.Id).Add(clique.index);
+            const int run = variables.FindOrAdd(info.Id);
+            if (run == runStarts.Size()) {
+                runStarts.Add(0);
+            }
+            ++runStarts[run];
         }
         clique.buildIndexMaps();
+    }
+    // Counts become starts; each run is then filled in clique order, so it is ascending.
+    int start = 0;
+    for (int& run : runStarts) {
+        start += std::exchange(run, start);
+    }
+    runStarts.Add(start);
+    cliquesOfVariables.SetSize(start);
+    CArray<int> filled(runStarts.begin(), runStarts.end() - 1);
+    for (const CClique* clique : cliques) {
+        for (const CFactorVariableInfo& info : clique->GetDomain()) {
+            cliquesOfVariables[filled[variables.Find(info.Id)]++] = clique->index;
+        }
     }
     isFinalized = true;
 }
@@ -172,9 +189,10 @@ CClique* CCliqueTree::GetClique(int index) const
 std::span<const int> CCliqueTree::GetCliquesOfVariable(int id) const
 {
     requireFinalized();
-    const CFastArray<int, 4>* found = cliquesOfVariable.Lookup(id);
-    Require(found != nullptr, "no clique holds the variable {}", id);
-    return {found->GetPtr(), static_cast<std::size_t>(found->Size())};
+    const int run = variables.Find(id);
+    Require(run != NotFound, "no clique holds the variable {}", id);
+    return {
+        cliquesOfVariables.GetPtr() + runStarts[run], static_cast<std::size_t>(runStarts[run + 1] - runStarts[run])};
 }
 
 void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)

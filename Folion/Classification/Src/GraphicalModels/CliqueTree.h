@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlatIndex.h"
+
 #include <Folion/GraphicalModels/Factor.h>
 #include <Toolset/SimpleGraph.h>
 
@@ -99,7 +101,11 @@ public:
 private:
     CMap<int, int> valueCounts;
     CArray<CClique*> cliques;
-    CMap<int, CFastArray<int, 4>> cliquesOfVariable;
+    // The cliques of each variable, ascending, are a run of one array: run r lies between runStarts[r] and
+    // runStarts[r + 1], and a variable's run is its number in variables.
+    CFlatIndex<int> variables;
+    CArray<int> runStarts;
+    CArray<int> cliquesOfVariables;
     bool isFinalized = false;
 
     void requireFinalized() const;

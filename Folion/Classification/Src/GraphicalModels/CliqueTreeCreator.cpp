@@ -1,4 +1,5 @@
 #include "CliqueTreeCreator.h"
+#include "FlatIndex.h"
 
 #include <Corbel/PriorityQueues.h>
 
@@ -23,63 +24,19 @@ struct CMoralNode {
     CFastArray<int, 4> Domains;
 };
 
-// The links of the moral graph as unordered pairs of node places, in one open-addressed table: a look-up touches one
-// place of one array, where a node-based set would chase a pointer into a heap that outgrows the cache.
+// The links of the moral graph, as unordered pairs of node places.
 class CLinkSet {
 public:
-    bool Has(int first, int second) const
-    {
-        if (slots.IsEmpty()) {
-            return false;
-        }
-        const std::uint64_t key = keyOf(first, second);
-        for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask()) {
-            if (slots[static_cast<int>(slot)] == key) {
-                return true;
-            }
-            if (slots[static_cast<int>(slot)] == 0) {
-                return false;
-            }
-        }
-    }
-    // The pair must be new.
-    void Add(int first, int second)
-    {
-        if (2 * (count + 1) > slots.Size()) {
-            rehash(std::max(64, 2 * slots.Size()));
-        }
-        insert(keyOf(first, second));
-        ++count;
-    }
+    bool Has(int first, int second) const { return pairs.Has(keyOf(first, second)); }
+    void Add(int first, int second) { pairs.FindOrAdd(keyOf(first, second)); }
 
 private:
-    // 0 marks a free slot; a pair of two different places never gives it.
-    CArray<std::uint64_t> slots;
-    int count = 0;
+    CFlatIndex<std::uint64_t> pairs;
 
     static std::uint64_t keyOf(int first, int second)
     {
         return static_cast<std::uint64_t>(std::min(first, second)) << 32
             | static_cast<std::uint32_t>(std::max(first, second));
-    }
-    std::size_t mask() const { return static_cast<std::size_t>(slots.Size()) - 1; }
-    std::size_t slotOf(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ULL >> 32) & mask(); }
-    void insert(std::uint64_t key)
-    {
-        std::size_t slot = slotOf(key);
-        while (slots[static_cast<int>(slot)] != 0) {
-            slot = (slot + 1) & mask();
-        }
-        slots[static_cast<int>(slot)] = key;
-    }
-    void rehash(int size)
-    {
-        CArray<std::uint64_t> old = std::exchange(slots, CArray<std::uint64_t>(size, 0));
-        for (const std::uint64_t key : old) {
-            if (key != 0) {
-                insert(key);
-            }
-        }
     }
 };
 
@@ -110,14 +67,14 @@ public:
     void Run()
     {
         buildMoralGraph();
-        CArray<int> places;
+        CArray<int> domain;
         for (const CFactor& factor : factors) {
-            places.DeleteAll();
+            domain.DeleteAll();
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
-                places.Add(placeOf.Get(info.Id));
+                domain.Add(placeOf.Find(info.Id));
             }
-            sortById(places);
-            addDomain(places);
+            sortById(domain);
+            addDomain(domain);
         }
         createNodesQueue();
         while (!queue.IsEmpty()) {
@@ -129,8 +86,9 @@ public:
 private:
     const CArray<CFactor>& factors;
     CCliqueTree& tree;
+    // The places of the variables, in the order in which the factors name them.
     CArray<CMoralNode> nodes;
-    CMap<int, int> placeOf;
+    CFlatIndex<int> placeOf;
     CLinkSet links;
     CArray<CDomain> domains;
     CArray<int> members;
@@ -151,8 +109,7 @@ private:
     {
         for (const CFactor& factor : factors) {
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
-                if (!placeOf.Has(info.Id)) {
-                    placeOf.Set(info.Id, nodes.Size());
+                if (placeOf.FindOrAdd(info.Id) == nodes.Size()) {
                     nodes.Add(CMoralNode(info));
                     tree.ValueCountsRW().Set(info.Id, info.ValuesCount);
                 }
@@ -162,8 +119,8 @@ private:
             const CFactorDomain& domain = factor.GetDomain();
             for (int first = 0; first < domain.Size(); ++first) {
                 for (int second = first + 1; second < domain.Size(); ++second) {
-                    const int u = placeOf.Get(domain[first].Id);
-                    const int v = placeOf.Get(domain[second].Id);
+                    const int u = placeOf.Find(domain[first].Id);
+                    const int v = placeOf.Find(domain[second].Id);
                     if (!links.Has(u, v)) {
                         link(u, v);
                     }
