@@ -51,7 +51,25 @@ struct CTileArgs {
     float* Output;          // the tile's first output
     int Channels;           // output channels of the whole layer, between the tile's pixels in the output
     int Valid;              // output channels of the panel that exist
+    // The end of the band's outputs, when whatever follows a pixel there is written after the pixel: a single panel
+    // and no residual to read there. Null otherwise.
+    const float* OverwrittenBefore;
 };
+
+// Adds the residual to the first count outputs at `at` and stores them. A vector that a pixel does not fill is
+// stored whole where the outputs past the pixel are written later, which costs far less than storing it lane by lane.
+HWY_INLINE void storeOutputs(D d, V value, const CTileArgs& args, std::size_t at, int count)
+{
+    if (args.Residual != nullptr) {
+        value =
+            hn::Add(value, count >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, count));
+    }
+    if (count >= Lanes || (args.OverwrittenBefore != nullptr && args.Output + at + Lanes <= args.OverwrittenBefore)) {
+        hn::StoreU(value, d, args.Output + at);
+    } else {
+        storeFirst(d, value, args.Output + at, count);
+    }
+}
 
 struct CEpilogue {
     CActivationDesc Activation;
@@ -103,23 +121,11 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
             }
         }
     }
-    for (int v = 0; v < NV; ++v) {
-        const int left = args.Valid - v * Lanes;
-        if (left <= 0) {
-            break;
-        }
-        for (int m = 0; m < MR; ++m) {
+    // Pixel by pixel, in order, so that a whole vector stored past a pixel's outputs lands before the next pixel's.
+    for (int m = 0; m < MR; ++m) {
+        for (int v = 0; v < NV && v * Lanes < args.Valid; ++v) {
             const std::size_t at = static_cast<std::size_t>(m) * args.Channels + v * Lanes;
-            V value = epilogue.Apply(d, sums[m][v]);
-            if (args.Residual != nullptr) {
-                value = hn::Add(
-                    value, left >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, left));
-            }
-            if (left >= Lanes) {
-                hn::StoreU(value, d, args.Output + at);
-            } else {
-                storeFirst(d, value, args.Output + at, left);
-            }
+            storeOutputs(d, epilogue.Apply(d, sums[m][v]), args, at, args.Valid - v * Lanes);
         }
     }
 }
@@ -183,17 +189,7 @@ HWY_NOINLINE void pairedTile(const CConvParams& params, const CTileArgs& args, c
     }
     for (int m = 0; m < MR; ++m) {
         const V total = joinPairs(d, sums[m][0], sums[m][1]);
-        const std::size_t at = static_cast<std::size_t>(m) * args.Channels;
-        V value = epilogue.Apply(d, total);
-        if (args.Residual != nullptr) {
-            value = hn::Add(value,
-                args.Valid == Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, args.Valid));
-        }
-        if (args.Valid == Lanes) {
-            hn::StoreU(value, d, args.Output + at);
-        } else {
-            storeFirst(d, value, args.Output + at, args.Valid);
-        }
+        storeOutputs(d, epilogue.Apply(d, total), args, static_cast<std::size_t>(m) * args.Channels, args.Valid);
     }
 }
 
@@ -322,6 +318,9 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
     const bool isFlat = params.FilterHeight == 1 && params.FilterWidth == 1 && params.StrideHeight == 1
         && params.StrideWidth == 1 && params.PaddingHeight == 0 && params.PaddingWidth == 0;
     const int rows = isFlat ? 1 : last - first;
+    const float* end = panelCount == 1 && residual == nullptr
+        ? output + static_cast<std::size_t>(last) * outWidth * params.FilterCount
+        : nullptr;
     const int width = isFlat ? (last - first) * outWidth : outWidth;
     for (int panel = 0; panel < panelCount; ++panel) {
         for (int y = first; y < first + rows; ++y) {
@@ -330,7 +329,8 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
                 static_cast<std::size_t>(params.StrideWidth) * channels, params.DilationHeight * pitch,
                 static_cast<std::size_t>(params.DilationWidth) * channels,
                 panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
-                output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block)};
+                output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block),
+                end};
             row<MR, NV, Paired>(params, args, width, epilogue);
         }
     }
