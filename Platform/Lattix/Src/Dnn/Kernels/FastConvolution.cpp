@@ -383,16 +383,25 @@ private:
     }
 };
 
+// The values of a band's input, and the count of weights (1 MB of them, twice the second-level cache of the
+// processors measured) beyond which a layer takes larger bands.
+constexpr std::size_t BandValues = 32768;
+constexpr std::size_t LargeWeights = 262144;
+
 template<int NV, bool Paired = false>
 void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
     int width, int outHeight, int outWidth, const float* residual, float* output)
 {
     const bool isPadded = params.PaddingHeight > 0 || params.PaddingWidth > 0;
     const std::size_t pitch = static_cast<std::size_t>(width + 2 * params.PaddingWidth) * params.InputChannels;
-    // Bands of rows whose input stays in the cache while every panel passes over it.
+    // Bands of rows whose input stays in the cache while every panel passes over it. Weights beyond the second-level
+    // cache come from further out once a band, and then take longer than the band's input (a layer of 512 filters
+    // of 3 x 3 x 512 has 9.4 MB of them over rows of 30 KB): the bands of such layers hold four times the input.
+    const std::size_t weights = panels.PanelSize * ((params.FilterCount + panels.Block - 1) / panels.Block);
+    const std::size_t bandValues = weights > LargeWeights ? 4 * BandValues : BandValues;
     const std::size_t bandInput = pitch * params.StrideHeight;
     const int band =
-        std::min(std::clamp(static_cast<int>(32768 / std::max<std::size_t>(bandInput, 1)), 1, 64), outHeight);
+        std::min(std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(bandInput, 1)), 1, 64), outHeight);
     std::optional<CPaddedBand> padded;
     if (isPadded) {
         padded.emplace(engine, params, width, band);
