@@ -34,12 +34,15 @@ const CIndexMap& fitting(const CIndexMap& map, const CClique& clique)
     return map;
 }
 
+// A message on a separator; most separators are small enough to need no heap.
+using CSeparatorValues = CFastArray<double, 16>;
+
 // The sums of the belief over each entry of the separator, which the map gives.
-CArray<double> sumOnSeparator(const CClique& clique, const CIndexMap& map, int separatorSize)
+CSeparatorValues sumOnSeparator(const CClique& clique, const CIndexMap& map, int separatorSize)
 {
     fitting(map, clique);
     const double* values = clique.GetBelief().GetValues().GetPtr();
-    CArray<double> sums(separatorSize);
+    CSeparatorValues sums(separatorSize);
     for (int index = 0; index < map.Size(); ++index) {
         sums.GetPtr()[map.GetPtr()[index]] += values[index];
     }
@@ -201,10 +204,10 @@ void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
     CClique& receiver = edge.Second();
     const int separatorSize = edge.GetSeparator().GetFactorValuesCount();
     Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
-    CArray<double> message = sumOnSeparator(sender, edge.reverse->receiverMap, separatorSize);
+    CSeparatorValues message = sumOnSeparator(sender, edge.reverse->receiverMap, separatorSize);
     const CIndexMap& map = fitting(edge.receiverMap, receiver);
     if (divideByReceiver) {
-        const CArray<double> own = sumOnSeparator(receiver, map, separatorSize);
+        const CSeparatorValues own = sumOnSeparator(receiver, map, separatorSize);
         for (int index = 0; index < separatorSize; ++index) {
             message[index] = own[index] != 0 ? message[index] / own[index] : 0.0;
         }
