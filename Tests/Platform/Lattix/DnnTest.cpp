@@ -413,4 +413,47 @@ TEST(Dnn, SourcesAndSinksFollowTheLayersThatJoinAndLeave)
     expectKinds(dnn, {}, {});
 }
 
+// Memory that runs out while a layer joins leaves it in no list, until a join succeeds.
+TEST(Dnn, ALayerJoinsEveryListOfItsKindOrNone)
+{
+    struct CFailingManager : CCountingManager {
+        int FailingAllocation = -1;
+
+        void* Alloc(std::size_t size) override
+        {
+            if (Allocations == FailingAllocation) {
+                ++Allocations;
+                throw std::bad_alloc();
+            }
+            return CCountingManager::Alloc(size);
+        }
+    };
+    for (int failing = 0;; ++failing) {
+        CRandom random;
+        CDnn dnn(random, engine());
+        addSource(dnn, "a");
+        addLayer<CSinkLayer>(dnn, "out", "a");
+        auto source = New<CSourceLayer>(engine());
+        source->SetName("b");
+        CFailingManager manager;
+        manager.FailingAllocation = failing;
+        bool isThrown = false;
+        {
+            const CMemoryManagerSwitcher switcher(&manager);
+            try {
+                dnn.AddLayer(*source);
+            } catch (const std::bad_alloc&) {
+                isThrown = true;
+            }
+        }
+        ASSERT_EQ(dnn.HasLayer("b"), !isThrown) << "failing at the allocation " << failing;
+        EXPECT_EQ(namesOf(dnn.GetSourceLayers()), namesOfKind<CSourceLayer>(dnn)) << failing;
+        EXPECT_EQ(source->GetDnn(), isThrown ? nullptr : &dnn);
+        if (!isThrown) {
+            EXPECT_GT(failing, 0);
+            break;
+        }
+    }
+}
+
 } // namespace Testing

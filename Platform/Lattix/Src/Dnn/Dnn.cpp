@@ -73,6 +73,10 @@ void CDnn::AddLayer(CBaseLayer& layer)
 {
     Require(layer.dnn == nullptr, "the layer \"{}\" is in a network already", layer.GetName());
     Require(!HasLayer(layer.GetName()), "the network has a layer named \"{}\" already", layer.GetName());
+    // Room first, so that the layer joins every list of its kinds or none.
+    layers.Grow(layers.Size() + 1);
+    sourceLayers.Grow(sourceLayers.Size() + 1);
+    sinkLayers.Grow(sinkLayers.Size() + 1);
     layers.Add(CPtr<CBaseLayer>(&layer));
     addIfOfKind(layer, sourceLayers);
     addIfOfKind(layer, sinkLayers);
