@@ -32,6 +32,18 @@ void expectPlainResults(const CConvParams& params, int height, int width, bool h
     EXPECT_EQ(std::count(actual.begin() + static_cast<std::ptrdiff_t>(outputSize), actual.end(), 7.F), 17);
 }
 
+// Remembers the largest piece of scratch memory that a run asks for.
+class CScratchEngine : public CCpuMathEngine {
+public:
+    std::size_t Largest = 0;
+
+    CFloatHandle StackAlloc(std::size_t count) override
+    {
+        Largest = std::max(Largest, count);
+        return CCpuMathEngine::StackAlloc(count);
+    }
+};
+
 class ConvolutionKernels : public CInstructionSetTest {};
 
 INSTANTIATE_TEST_SUITE_P(, ConvolutionKernels, testing::ValuesIn(RunnableInstructionSets()), InstructionSetTestName);
@@ -62,6 +74,29 @@ TEST_P(ConvolutionKernels, EqualThePlainConvolution)
         const int width = pick(params.FilterWidth * params.DilationWidth, 30);
         SCOPED_TRACE(testing::Message() << "round " << round);
         expectPlainResults(params, height, width, round % 5 != 0, round % 4 == 0, round);
+    }
+}
+
+// A padding that a long stride mostly steps over is not copied: rows padded to 2^24 values would take 16 rows of
+// 64 MB a band, for three outputs.
+TEST_P(ConvolutionKernels, PaddingThatTheStridesStepOverTakesNoScratch)
+{
+    for (const bool isAlongRows : {true, false}) {
+        CConvParams params{1, 2, 16, 16, 16, 16, 0, 0, 1, 1, false, {TActivationFunction::ReLU, 0}};
+        (isAlongRows ? params.StrideWidth : params.StrideHeight) = (1 << 25) + 16;
+        (isAlongRows ? params.PaddingWidth : params.PaddingHeight) = 1 << 23;
+        const std::vector<float> filter = RandomValues(2 * 16 * 16, 1);
+        const std::vector<float> freeTerm = RandomValues(2, 2);
+        const std::vector<float> input = RandomValues(48 * 48, 3);
+        const std::size_t outputSize = static_cast<std::size_t>(params.OutputHeight(48)) * params.OutputWidth(48) * 2;
+        ASSERT_EQ(outputSize, 6U);
+        std::vector<float> expected(outputSize);
+        PlainConvolution(params, filter.data(), freeTerm.data(), input.data(), 48, 48, nullptr, expected.data());
+        std::vector<float> actual(outputSize);
+        CScratchEngine engine;
+        CPackedConv(params, filter.data(), freeTerm.data()).Run(engine, input.data(), 48, 48, nullptr, actual.data());
+        ExpectClose(actual, expected);
+        EXPECT_LT(engine.Largest, 1U << 20) << isAlongRows;
     }
 }
 
