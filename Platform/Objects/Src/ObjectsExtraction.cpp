@@ -43,14 +43,23 @@ CRLEImage maskedRaster(const IImage& image, const IRegion& area)
 
 using CRowStroke = std::pair<int, CRleStroke>;
 
-// One component: its strokes make both its image and its properties. The lines are the caller's, for reuse.
-CExtractedObject makeObject(
+// One component's image from its strokes, in reading order. The lines are the caller's, for reuse.
+CPtr<IImage> makeImage(
     std::span<const CRowStroke> strokes, const CRect& rect, int resolution, CArray<CRleStroke>& lines)
 {
-    const CRasterRuns runs(strokes, rect);
-    runs.WriteLines(lines);
-    const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
-    return {rect, CreateImageFromStrokes(info, lines), runs.Measure(1)};
+    lines.SetSize(static_cast<int>(strokes.size()) + rect.Height());
+    CRleStroke* to = lines.GetPtr();
+    int y = rect.Top;
+    for (const auto& [row, stroke] : strokes) {
+        for (; y < row; ++y) {
+            *to++ = RleLineEnd;
+        }
+        *to++ = {stroke.Start - rect.Left, stroke.End - rect.Left};
+    }
+    for (; y < rect.Bottom; ++y) {
+        *to++ = RleLineEnd;
+    }
+    return CreateImageFromStrokes({rect.Width(), rect.Height(), resolution, resolution}, lines);
 }
 
 class CObjectsExtractor final : public IObjectsExtractor {
@@ -63,6 +72,7 @@ public:
         const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
         int count = 0;
         const CArray<int> labels = runs.LabelComponents(count);
+        const CArray<CRasterProperties> properties = runs.MeasureComponents(labels, count);
         // The strokes of all objects in one array, each object's together and in reading order: a counting sort by
         // label, which reading order numbers by their first strokes.
         CArray<int> starts(count + 1, 0);
@@ -86,7 +96,7 @@ public:
         for (int label = 0; label < count; ++label) {
             const std::span<const CRowStroke> own(
                 strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
-            objects->Objects.Add(makeObject(own, rects[label], resolution, lines));
+            objects->Objects.Add({rects[label], makeImage(own, rects[label], resolution, lines), properties[label]});
         }
         return objects;
     }

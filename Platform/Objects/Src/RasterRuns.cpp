@@ -32,23 +32,6 @@ CRasterRuns::CRasterRuns(const IImage& image) : width(image.GetInfo().Width)
     }
 }
 
-CRasterRuns::CRasterRuns(std::span<const std::pair<int, CRleStroke>> objectStrokes, const CRect& rect) :
-    width(rect.Width()), strokes(static_cast<int>(objectStrokes.size()))
-{
-    rowStarts.SetSize(rect.Height() + 1);
-    int y = 0;
-    for (std::size_t index = 0; index < objectStrokes.size(); ++index) {
-        const auto& [row, stroke] = objectStrokes[index];
-        for (; y <= row - rect.Top; ++y) {
-            rowStarts[y] = static_cast<int>(index);
-        }
-        strokes[static_cast<int>(index)] = {stroke.Start - rect.Left, stroke.End - rect.Left};
-    }
-    for (; y <= rect.Height(); ++y) {
-        rowStarts[y] = Count();
-    }
-}
-
 CArray<int> CRasterRuns::LabelComponents(int& count) const
 {
     CDisjointSets sets(Count());
@@ -66,59 +49,89 @@ CArray<int> CRasterRuns::LabelComponents(int& count) const
     return labels;
 }
 
-CRasterProperties CRasterRuns::Measure(int componentsCount) const
+namespace {
+
+// What a group of components adds up to as the rows pass.
+struct CTally {
+    int BlackCount = 0;
+    int StrokesCount = 0;
+    // Pairs of strokes in neighbouring rows that touch, and the black pixels under black ones.
+    int Contacts = 0;
+    int BlackBelowBlack = 0;
+    int LongestHorizontal = 0;
+    int LongestVertical = 0;
+
+    CRasterProperties Properties(int componentsCount) const
+    {
+        CRasterProperties properties;
+        properties.BlackCount = BlackCount;
+        properties.HorzStrokesCount = StrokesCount;
+        // A vertical stroke starts at every black pixel but those under a black one.
+        properties.VertStrokesCount = BlackCount - BlackBelowBlack;
+        // Strokes are contractible, and so is the meeting of two that touch in neighbouring rows, while no three
+        // meet: the black area's Euler number is strokes - contacts. With black 8-connected and white 4-connected,
+        // it is also components - holes, a white area that reaches the edge being open to the white outside.
+        properties.WhiteHolesCount = Contacts - StrokesCount + componentsCount;
+        properties.MaxHorzStrokeLength = static_cast<std::int16_t>(LongestHorizontal);
+        properties.SecondMaximum = static_cast<std::int16_t>(LongestVertical);
+        return properties;
+    }
+};
+
+// Counts each stroke into the tally of its group, groupOf(index). Strokes that touch are of one group.
+template<class GroupOf>
+void tally(const CRasterRuns& runs, GroupOf groupOf, std::span<CTally> tallies)
 {
-    CRasterProperties properties;
     // For each column, the row where its last vertical stroke started and the last row where it was black.
     struct CColumn {
         int StrokeTop = 0;
         int LastBlack = -2;
     };
-    CArray<CColumn> columns(width);
-    int longestVertical = 0;
-    int longestHorizontal = 0;
-    int contacts = 0;
-    int blackBelowBlack = 0;
-    for (int y = 0; y < Height(); ++y) {
-        for (const CRleStroke stroke : Row(y)) {
-            properties.BlackCount += stroke.Length();
-            longestHorizontal = std::max(longestHorizontal, stroke.Length());
+    CArray<CColumn> columns(runs.Width());
+    for (int y = 0; y < runs.Height(); ++y) {
+        for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
+            const CRleStroke stroke = runs[index];
+            CTally& own = tallies[groupOf(index)];
+            own.BlackCount += stroke.Length();
+            ++own.StrokesCount;
+            own.LongestHorizontal = std::max(own.LongestHorizontal, stroke.Length());
             // Without a branch, so that the compiler can take several columns at once.
+            int longestVertical = 0;
             for (CColumn& column : std::span(columns.GetPtr() + stroke.Start, columns.GetPtr() + stroke.End)) {
                 column.StrokeTop = column.LastBlack == y - 1 ? column.StrokeTop : y;
                 column.LastBlack = y;
                 longestVertical = std::max(longestVertical, y - column.StrokeTop + 1);
             }
+            own.LongestVertical = std::max(own.LongestVertical, longestVertical);
         }
         if (y > 0) {
-            JoinRows(Row(y - 1), First(y - 1), Row(y), First(y), 1, [&](int below, int above) {
-                ++contacts;
-                blackBelowBlack += std::max(0,
-                    std::min(strokes[below].End, strokes[above].End)
-                        - std::max(strokes[below].Start, strokes[above].Start));
+            JoinRows(runs.Row(y - 1), runs.First(y - 1), runs.Row(y), runs.First(y), 1, [&](int below, int above) {
+                CTally& own = tallies[groupOf(below)];
+                ++own.Contacts;
+                own.BlackBelowBlack += std::max(
+                    0, std::min(runs[below].End, runs[above].End) - std::max(runs[below].Start, runs[above].Start));
             });
         }
     }
-    properties.HorzStrokesCount = Count();
-    // A vertical stroke starts at every black pixel but those under a black one.
-    properties.VertStrokesCount = properties.BlackCount - blackBelowBlack;
-    // Strokes are contractible, and so is the meeting of two that touch in neighbouring rows, while no three meet:
-    // the black area's Euler number is strokes - contacts. With black 8-connected and white 4-connected, it is also
-    // components - holes, a white area that reaches the edge being open to the white outside.
-    properties.WhiteHolesCount = contacts - Count() + componentsCount;
-    properties.MaxHorzStrokeLength = static_cast<std::int16_t>(longestHorizontal);
-    properties.SecondMaximum = static_cast<std::int16_t>(longestVertical);
-    return properties;
 }
 
-void CRasterRuns::WriteLines(CArray<CRleStroke>& lines) const
+} // namespace
+
+CRasterProperties CRasterRuns::Measure(int componentsCount) const
 {
-    lines.SetSize(Count() + Height());
-    CRleStroke* to = lines.GetPtr();
-    for (int y = 0; y < Height(); ++y) {
-        to = std::ranges::copy(Row(y), to).out;
-        *to++ = RleLineEnd;
-    }
+    CTally whole;
+    tally(*this, [](int) { return 0; }, {&whole, 1});
+    return whole.Properties(componentsCount);
+}
+
+CArray<CRasterProperties> CRasterRuns::MeasureComponents(const CArray<int>& labels, int count) const
+{
+    CArray<CTally> tallies(count);
+    tally(
+        *this, [&](int index) { return labels[index]; }, tallies);
+    CArray<CRasterProperties> properties(count);
+    std::ranges::transform(tallies, properties.begin(), [](const CTally& own) { return own.Properties(1); });
+    return properties;
 }
 
 } // namespace Folion

@@ -14,9 +14,6 @@ public:
     explicit CRasterRuns(const CRLEImage& raster);
     // A bilevel image's strokes, read in place.
     explicit CRasterRuns(const Image::IImage& image);
-    // The strokes of one object of a page, each with its row, in reading order; the rectangle holds them all and
-    // becomes the raster.
-    CRasterRuns(std::span<const std::pair<int, Image::CRleStroke>> strokes, const CRect& rect);
 
     int Width() const { return width; }
     int Height() const { return rowStarts.Size() - 1; }
@@ -33,8 +30,9 @@ public:
     CArray<int> LabelComponents(int& count) const;
     // The holes count needs the count of 8-connected components, which the caller knows.
     CRasterProperties Measure(int componentsCount) const;
-    // The rows as run-length lines, each closed by its line end, in place of what the array held.
-    void WriteLines(CArray<Image::CRleStroke>& lines) const;
+    // The properties of each component as if it were alone, in one pass over the raster; the labels and their count
+    // are those of LabelComponents.
+    CArray<CRasterProperties> MeasureComponents(const CArray<int>& labels, int count) const;
 
 private:
     int width = 0;
