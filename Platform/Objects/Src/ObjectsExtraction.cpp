@@ -70,9 +70,9 @@ public:
     {
         Require(image != nullptr, "the image to extract objects from is null");
         const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
-        int count = 0;
-        const CArray<int> labels = runs.LabelComponents(count);
-        const CArray<CRasterProperties> properties = runs.MeasureComponents(labels, count);
+        CArray<CRasterComponent> components;
+        const CArray<int> labels = runs.LabelComponents(components);
+        const int count = components.Size();
         // The strokes of all objects in one array, each object's together and in reading order: a counting sort by
         // label, which reading order numbers by their first strokes.
         CArray<int> starts(count + 1, 0);
@@ -82,12 +82,9 @@ public:
         std::partial_sum(starts.begin(), starts.end(), starts.begin());
         CArray<int> next(starts);
         CArray<CRowStroke> strokes(runs.Count());
-        CArray<CRect> rects(count);
         for (int y = 0; y < runs.Height(); ++y) {
             for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
-                const int label = labels[index];
-                strokes[next[label]++] = {y, runs[index]};
-                rects[label] = rects[label].UnionRect({runs[index].Start, y, runs[index].End, y + 1});
+                strokes[next[labels[index]]++] = {y, runs[index]};
             }
         }
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
@@ -96,7 +93,8 @@ public:
         for (int label = 0; label < count; ++label) {
             const std::span<const CRowStroke> own(
                 strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
-            objects->Objects.Add({rects[label], makeImage(own, rects[label], resolution, lines), properties[label]});
+            const auto& [rect, properties] = components[label];
+            objects->Objects.Add({rect, makeImage(own, rect, resolution, lines), properties});
         }
         return objects;
     }
