@@ -43,24 +43,62 @@ CRLEImage maskedRaster(const IImage& image, const IRegion& area)
 
 using CRowStroke = std::pair<int, CRleStroke>;
 
-// One component's image from its strokes, in reading order. The lines are the caller's, for reuse.
-CPtr<IImage> makeImage(
-    std::span<const CRowStroke> strokes, const CRect& rect, int resolution, CArray<CRleStroke>& lines)
-{
-    lines.SetSize(static_cast<int>(strokes.size()) + rect.Height());
-    CRleStroke* to = lines.GetPtr();
-    int y = rect.Top;
-    for (const auto& [row, stroke] : strokes) {
-        for (; y < row; ++y) {
-            *to++ = RleLineEnd;
+// The lines of all objects of a page, in the objects' own coordinates: each object's rows one after another, each
+// row closed by its line end.
+struct CObjectsLines final : IObject {
+    CArray<CRleStroke> Entries;
+    // Where each row starts in the entries, and after the last row the end of the entries.
+    CArray<int> RowStarts{0};
+
+    // Appends an object's rows, given its strokes in reading order, each with its row in the page.
+    void AddObject(std::span<const CRowStroke> strokes, const CRect& rect)
+    {
+        int y = rect.Top;
+        for (const auto& [row, stroke] : strokes) {
+            for (; y < row; ++y) {
+                endRow();
+            }
+            Entries.Add({stroke.Start - rect.Left, stroke.End - rect.Left});
         }
-        *to++ = {stroke.Start - rect.Left, stroke.End - rect.Left};
+        for (; y < rect.Bottom; ++y) {
+            endRow();
+        }
     }
-    for (; y < rect.Bottom; ++y) {
-        *to++ = RleLineEnd;
+
+private:
+    void endRow()
+    {
+        Entries.Add(RleLineEnd);
+        RowStarts.Add(Entries.Size());
     }
-    return CreateImageFromStrokes({rect.Width(), rect.Height(), resolution, resolution}, lines);
-}
+};
+
+// An object's image, read in place from the lines of the page's objects, which were well-formed as the page's lines
+// were. It is read-only, as the objects are.
+class CObjectImage final : public IImage, public IRLEImageReader {
+public:
+    CObjectImage(const CImageInfo& info, CPtr<const CObjectsLines> lines, int firstRow) :
+        info(info), lines(std::move(lines)), firstRow(firstRow)
+    {}
+
+    const CImageInfo& GetInfo() const override { return info; }
+    TInternalImageFormat GetFormat() const override { return TInternalImageFormat::Bilevel; }
+    CPtr<const IRLEImageReader> GetRleReader() const override { return this; }
+
+    CStrokes GetStrokes(int y) const override
+    {
+        RequireIndex(y, info.Height);
+        const int start = lines->RowStarts[firstRow + y];
+        const int lineEnd = lines->RowStarts[firstRow + y + 1] - 1;
+        return {lines->Entries.GetPtr() + start, static_cast<std::size_t>(lineEnd - start)};
+    }
+    void ReleaseLine(int) const noexcept override {}
+
+private:
+    CImageInfo info;
+    CPtr<const CObjectsLines> lines;
+    int firstRow;
+};
 
 class CObjectsExtractor final : public IObjectsExtractor {
 public:
@@ -87,14 +125,20 @@ public:
                 strokes[next[labels[index]]++] = {y, runs[index]};
             }
         }
+        // The objects' images share their lines.
+        const int rowsCount = std::transform_reduce(
+            components.begin(), components.end(), 0, std::plus(), [](auto& own) { return own.Rect.Height(); });
+        const CPtr<CObjectsLines> lines = New<CObjectsLines>();
+        lines->Entries.SetBufferSize(runs.Count() + rowsCount);
+        lines->RowStarts.SetBufferSize(rowsCount + 1);
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
         objects->Objects.SetBufferSize(count);
-        CArray<CRleStroke> lines;
         for (int label = 0; label < count; ++label) {
-            const std::span<const CRowStroke> own(
-                strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
             const auto& [rect, properties] = components[label];
-            objects->Objects.Add({rect, makeImage(own, rect, resolution, lines), properties});
+            const int firstRow = lines->RowStarts.Size() - 1;
+            lines->AddObject({strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]}, rect);
+            const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
+            objects->Objects.Add({rect, New<CObjectImage>(info, lines, firstRow), properties});
         }
         return objects;
     }

@@ -95,7 +95,12 @@ public:
             x = std::min<int>(above[other].End, stroke.End);
         }
         std::fill(tops.GetPtr() + x, tops.GetPtr() + stroke.End, y);
-        return y + 1 - *std::min_element(tops.GetPtr() + stroke.Start, tops.GetPtr() + stroke.End);
+        // The least value rather than its place, which the compiler finds several columns at a time.
+        int highestTop = y;
+        for (const int top : std::span(tops.GetPtr() + stroke.Start, tops.GetPtr() + stroke.End)) {
+            highestTop = std::min(highestTop, top);
+        }
+        return y + 1 - highestTop;
     }
 
 private:
