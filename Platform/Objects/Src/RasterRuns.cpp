@@ -67,47 +67,32 @@ struct CContacts {
     int BlackBelowBlack = 0;
 };
 
-// The vertical strokes of the columns as the rows pass, top to bottom and each row left to right: for each column
-// black in the row before, the row where its stroke began. The work is per horizontal stroke and a fill and a minimum
-// over its columns, which the compiler takes several at a time.
+// The vertical strokes of the columns as the rows pass, top to bottom: for each column, the last row where it was
+// black and the length of its vertical stroke down to that row. Rows fit 16 bits, as image sides do, and the arrays
+// lie apart, so that the compiler takes eight columns at a time.
 class CColumnStrokes {
 public:
-    explicit CColumnStrokes(int width) : tops(width) {}
+    explicit CColumnStrokes(int width) : lastBlack(width, -2), lengths(width) {}
 
-    // Row y begins; the row above has the strokes.
-    void StartRow(int row, std::span<const CRleStroke> rowAbove)
+    // A stroke of row y: its columns go on with their vertical strokes, or start them. Returns the longest vertical
+    // stroke through it, down to this row.
+    int Add(CRleStroke stroke, int y)
     {
-        y = row;
-        above = rowAbove;
-        passed = 0;
-    }
-    // The next stroke of the row: its columns go on with the strokes above them or start their own. Returns the
-    // longest vertical stroke through it, down to this row.
-    int Add(CRleStroke stroke)
-    {
-        while (passed < above.size() && above[passed].End <= stroke.Start) {
-            ++passed;
+        static_assert(MaxImageSide < INT16_MAX);
+        const auto row = static_cast<std::int16_t>(y);
+        const auto rowAbove = static_cast<std::int16_t>(y - 1);
+        std::int16_t longest = 0;
+        for (int x = stroke.Start; x < stroke.End; ++x) {
+            lengths[x] = static_cast<std::int16_t>(lastBlack[x] == rowAbove ? lengths[x] + 1 : 1);
+            lastBlack[x] = row;
+            longest = std::max(longest, lengths[x]);
         }
-        // Columns under no stroke above start here.
-        int x = stroke.Start;
-        for (std::size_t other = passed; other < above.size() && above[other].Start < stroke.End; ++other) {
-            std::fill(tops.GetPtr() + x, tops.GetPtr() + std::max<int>(x, above[other].Start), y);
-            x = std::min<int>(above[other].End, stroke.End);
-        }
-        std::fill(tops.GetPtr() + x, tops.GetPtr() + stroke.End, y);
-        // The least value rather than its place, which the compiler finds several columns at a time.
-        int highestTop = y;
-        for (const int top : std::span(tops.GetPtr() + stroke.Start, tops.GetPtr() + stroke.End)) {
-            highestTop = std::min(highestTop, top);
-        }
-        return y + 1 - highestTop;
+        return longest;
     }
 
 private:
-    CArray<int> tops;
-    std::span<const CRleStroke> above;
-    std::size_t passed = 0;
-    int y = 0;
+    std::vector<std::int16_t> lastBlack;
+    std::vector<std::int16_t> lengths;
 };
 
 } // namespace
@@ -140,7 +125,6 @@ CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) c
     const std::span<CRasterComponent> componentOf(components.GetPtr(), static_cast<std::size_t>(count));
     CColumnStrokes columns(width);
     for (int y = 0; y < Height(); ++y) {
-        columns.StartRow(y, y > 0 ? Row(y - 1) : std::span<const CRleStroke>());
         for (int index = First(y); index < First(y + 1); ++index) {
             const CRleStroke stroke = strokes[index];
             const int label = labels[index];
@@ -154,7 +138,7 @@ CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) c
             own.LongestHorizontal = std::max(own.LongestHorizontal, stroke.Length());
             own.Contacts += contacts[index].Count;
             own.BlackBelowBlack += contacts[index].BlackBelowBlack;
-            own.LongestVertical = std::max(own.LongestVertical, columns.Add(stroke));
+            own.LongestVertical = std::max(own.LongestVertical, columns.Add(stroke, y));
         }
     }
     for (int label = 0; label < count; ++label) {
