@@ -1,5 +1,7 @@
 #include "RasterRuns.h"
 
+#include <cstring>
+
 namespace Folion {
 
 using namespace Image;
@@ -68,11 +70,12 @@ struct CContacts {
 };
 
 // The vertical strokes of the columns as the rows pass, top to bottom: for each column, the last row where it was
-// black and the length of its vertical stroke down to that row. Rows fit 16 bits, as image sides do, and the arrays
-// lie apart, so that the compiler takes eight columns at a time.
+// black and the length of its vertical stroke down to that row. Most strokes are shorter than eight pixels, so the
+// columns are taken in blocks of eight, one vector each, which may pass the stroke's end: the arrays have room for
+// that, and a mask keeps the columns after the end as they were. Rows fit 16 bits, as image sides do.
 class CColumnStrokes {
 public:
-    explicit CColumnStrokes(int width) : lastBlack(width, -2), lengths(width) {}
+    explicit CColumnStrokes(int width) : lastBlack(width + Block, -2), lengths(width + Block) {}
 
     // A stroke of row y: its columns go on with their vertical strokes, or start them. Returns the longest vertical
     // stroke through it, down to this row.
@@ -81,54 +84,80 @@ public:
         static_assert(MaxImageSide < INT16_MAX);
         const auto row = static_cast<std::int16_t>(y);
         const auto rowAbove = static_cast<std::int16_t>(y - 1);
-        std::int16_t longest = 0;
-        for (int x = stroke.Start; x < stroke.End; ++x) {
-            lengths[x] = static_cast<std::int16_t>(lastBlack[x] == rowAbove ? lengths[x] + 1 : 1);
-            lastBlack[x] = row;
-            longest = std::max(longest, lengths[x]);
+        constexpr CVector places{0, 1, 2, 3, 4, 5, 6, 7};
+        CVector longest{};
+        for (int start = stroke.Start; start < stroke.End; start += Block) {
+            const CVector inside = places < static_cast<std::int16_t>(stroke.End - start);
+            const CVector last = load(lastBlack, start);
+            const CVector length = load(lengths, start);
+            // A column black in the row above goes on; all masks are 0 or -1.
+            const CVector grown = ((last == rowAbove) & length) + 1;
+            store(lengths, start, (grown & inside) | (length & ~inside));
+            store(lastBlack, start, (row & inside) | (last & ~inside));
+            const CVector counted = grown & inside;
+            const CVector isLonger = counted > longest;
+            longest = (counted & isLonger) | (longest & ~isLonger);
         }
-        return longest;
+        std::int16_t result = 0;
+        for (int k = 0; k < Block; ++k) {
+            result = std::max(result, longest[k]);
+        }
+        return result;
     }
 
 private:
+    static constexpr int Block = 8;
+    using CVector = std::int16_t __attribute__((vector_size(2 * Block)));
+
     std::vector<std::int16_t> lastBlack;
     std::vector<std::int16_t> lengths;
+
+    static CVector load(const std::vector<std::int16_t>& columns, int start)
+    {
+        CVector vector;
+        std::memcpy(&vector, columns.data() + start, sizeof(vector));
+        return vector;
+    }
+    static void store(std::vector<std::int16_t>& columns, int start, const CVector& vector)
+    {
+        std::memcpy(columns.data() + start, &vector, sizeof(vector));
+    }
 };
 
 } // namespace
 
 CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) const
 {
+    // The strokes pass three times, through spans: every index below is one of theirs, or a label made from them.
+    const std::span<const CRleStroke> all(strokes.GetPtr(), static_cast<std::size_t>(Count()));
     // Strokes that touch join one set, whose least stroke is its component's first.
     CDisjointSets sets(Count());
-    CArray<CContacts> contacts(Count());
+    std::vector<CContacts> contacts(all.size());
     for (int y = 1; y < Height(); ++y) {
         JoinRows(Row(y - 1), First(y - 1), Row(y), First(y), 1, [&](int below, int above) {
             sets.Join(below, above);
             ++contacts[below].Count;
-            contacts[below].BlackBelowBlack += std::max(0,
-                std::min(strokes[below].End, strokes[above].End)
-                    - std::max(strokes[below].Start, strokes[above].Start));
+            contacts[below].BlackBelowBlack +=
+                std::max(0, std::min(all[below].End, all[above].End) - std::max(all[below].Start, all[above].Start));
         });
     }
     CArray<int> labels(Count());
+    const std::span<int> labelOf(labels.GetPtr(), all.size());
     int count = 0;
-    for (int index = 0; index < Count(); ++index) {
-        const int root = sets.Find(index);
-        labels[index] = root == index ? count++ : labels[root];
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const auto root = static_cast<std::size_t>(sets.Find(static_cast<int>(index)));
+        labelOf[index] = root == index ? count++ : labelOf[root];
     }
-    // Indexed by the labels just made, without a check per stroke.
-    CArray<CTally> tallies(count);
+    std::vector<CTally> tallies(static_cast<std::size_t>(count));
     components.DeleteAll();
     components.SetSize(count);
-    const std::span<CTally> tallyOf(tallies.GetPtr(), static_cast<std::size_t>(count));
-    const std::span<CRasterComponent> componentOf(components.GetPtr(), static_cast<std::size_t>(count));
+    const std::span<CRasterComponent> componentOf(components.GetPtr(), tallies.size());
     CColumnStrokes columns(width);
     for (int y = 0; y < Height(); ++y) {
-        for (int index = First(y); index < First(y + 1); ++index) {
-            const CRleStroke stroke = strokes[index];
-            const int label = labels[index];
-            CTally& own = tallyOf[label];
+        for (auto index = static_cast<std::size_t>(First(y)); index < static_cast<std::size_t>(First(y + 1)); ++index) {
+            const CRleStroke stroke = all[index];
+            const auto label = static_cast<std::size_t>(labelOf[index]);
+            CTally& own = tallies[label];
             CRect& rect = componentOf[label].Rect;
             rect = own.StrokesCount == 0
                 ? CRect{stroke.Start, y, stroke.End, y + 1}
@@ -141,8 +170,8 @@ CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) c
             own.LongestVertical = std::max(own.LongestVertical, columns.Add(stroke, y));
         }
     }
-    for (int label = 0; label < count; ++label) {
-        componentOf[label].Properties = tallyOf[label].Properties();
+    for (std::size_t label = 0; label < tallies.size(); ++label) {
+        componentOf[label].Properties = tallies[label].Properties();
     }
     return labels;
 }
