@@ -3,7 +3,7 @@
 #include <Folion/Objects/ObjectsExtraction.h>
 #include <Image/Lines.h>
 
-#include <numeric>
+#include <vector>
 
 namespace Folion {
 
@@ -41,37 +41,75 @@ CRLEImage maskedRaster(const IImage& image, const IRegion& area)
     return CRLEImage(width, height, entries);
 }
 
-using CRowStroke = std::pair<int, CRleStroke>;
+// The lines of all objects of a page, in the objects' own coordinates: each object's rows one after another, in the
+// order of the objects, each row closed by its line end.
+class CObjectsLines final : public IObject {
+public:
+    // Sorts the page's strokes to their objects in one pass, in reading order; the labels and components are those
+    // of the strokes.
+    CObjectsLines(const CRasterRuns& runs, std::span<const int> labels, std::span<const CRasterComponent> components);
 
-// The lines of all objects of a page, in the objects' own coordinates: each object's rows one after another, each
-// row closed by its line end.
-struct CObjectsLines final : IObject {
-    CArray<CRleStroke> Entries;
-    // Where each row starts in the entries, and after the last row the end of the entries.
-    CArray<int> RowStarts{0};
-
-    // Appends an object's rows, given its strokes in reading order, each with its row in the page.
-    void AddObject(std::span<const CRowStroke> strokes, const CRect& rect)
+    // Row y of the object whose first row is firstRow; its line end follows it.
+    CStrokes Line(int firstRow, int y) const
     {
-        int y = rect.Top;
-        for (const auto& [row, stroke] : strokes) {
-            for (; y < row; ++y) {
-                endRow();
-            }
-            Entries.Add({stroke.Start - rect.Left, stroke.End - rect.Left});
-        }
-        for (; y < rect.Bottom; ++y) {
-            endRow();
-        }
+        const int start = rowStarts[firstRow + y];
+        return {entries.GetPtr() + start, static_cast<std::size_t>(rowStarts[firstRow + y + 1] - 1 - start)};
     }
+    // Where each object's rows begin.
+    const CArray<int>& FirstRows() const { return firstRows; }
 
 private:
-    void endRow()
-    {
-        Entries.Add(RleLineEnd);
-        RowStarts.Add(Entries.Size());
-    }
+    CArray<CRleStroke> entries;
+    // Where each row starts in the entries, and after the last row the end of the entries.
+    CArray<int> rowStarts;
+    CArray<int> firstRows;
 };
+
+CObjectsLines::CObjectsLines(
+    const CRasterRuns& runs, std::span<const int> labels, std::span<const CRasterComponent> components)
+{
+    // Where each object goes on: its next entry, its next row in the page and the place of that row's start.
+    struct CCursor {
+        int Entry = 0;
+        int Row = 0;
+        int RowStart = 0;
+    };
+    std::vector<CCursor> cursors(components.size());
+    firstRows.SetBufferSize(static_cast<int>(components.size()));
+    int entriesCount = 0;
+    int rowsCount = 0;
+    for (std::size_t label = 0; label < components.size(); ++label) {
+        const auto& [rect, properties] = components[label];
+        cursors[label] = {entriesCount, rect.Top, rowsCount};
+        firstRows.Add(rowsCount);
+        entriesCount += properties.HorzStrokesCount + rect.Height();
+        rowsCount += rect.Height();
+    }
+    entries.SetSize(entriesCount);
+    rowStarts.SetSize(rowsCount + 1);
+    const std::span<CRleStroke> to(entries.GetPtr(), static_cast<std::size_t>(entriesCount));
+    const std::span<int> starts(rowStarts.GetPtr(), static_cast<std::size_t>(rowsCount) + 1);
+    starts[0] = 0;
+    // Closes the object's rows above the given one.
+    const auto closeRowsTo = [&](CCursor& cursor, int row) {
+        for (; cursor.Row < row; ++cursor.Row) {
+            to[static_cast<std::size_t>(cursor.Entry++)] = RleLineEnd;
+            starts[static_cast<std::size_t>(++cursor.RowStart)] = cursor.Entry;
+        }
+    };
+    for (int y = 0; y < runs.Height(); ++y) {
+        for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
+            const auto label = static_cast<std::size_t>(labels[static_cast<std::size_t>(index)]);
+            CCursor& cursor = cursors[label];
+            closeRowsTo(cursor, y);
+            const int left = components[label].Rect.Left;
+            to[static_cast<std::size_t>(cursor.Entry++)] = {runs[index].Start - left, runs[index].End - left};
+        }
+    }
+    for (std::size_t label = 0; label < components.size(); ++label) {
+        closeRowsTo(cursors[label], components[label].Rect.Bottom);
+    }
+}
 
 // An object's image, read in place from the lines of the page's objects, which were well-formed as the page's lines
 // were. It is read-only, as the objects are.
@@ -88,9 +126,7 @@ public:
     CStrokes GetStrokes(int y) const override
     {
         RequireIndex(y, info.Height);
-        const int start = lines->RowStarts[firstRow + y];
-        const int lineEnd = lines->RowStarts[firstRow + y + 1] - 1;
-        return {lines->Entries.GetPtr() + start, static_cast<std::size_t>(lineEnd - start)};
+        return lines->Line(firstRow, y);
     }
     void ReleaseLine(int) const noexcept override {}
 
@@ -110,35 +146,14 @@ public:
         const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
         CArray<CRasterComponent> components;
         const CArray<int> labels = runs.LabelComponents(components);
-        const int count = components.Size();
-        // The strokes of all objects in one array, each object's together and in reading order: a counting sort by
-        // label, which reading order numbers by their first strokes.
-        CArray<int> starts(count + 1, 0);
-        for (const int label : labels) {
-            ++starts[label + 1];
-        }
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        CArray<int> next(starts);
-        CArray<CRowStroke> strokes(runs.Count());
-        for (int y = 0; y < runs.Height(); ++y) {
-            for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
-                strokes[next[labels[index]]++] = {y, runs[index]};
-            }
-        }
         // The objects' images share their lines.
-        const int rowsCount = std::transform_reduce(
-            components.begin(), components.end(), 0, std::plus(), [](auto& own) { return own.Rect.Height(); });
-        const CPtr<CObjectsLines> lines = New<CObjectsLines>();
-        lines->Entries.SetBufferSize(runs.Count() + rowsCount);
-        lines->RowStarts.SetBufferSize(rowsCount + 1);
+        const CPtr<const CObjectsLines> lines = New<CObjectsLines>(runs, labels, components);
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
-        objects->Objects.SetBufferSize(count);
-        for (int label = 0; label < count; ++label) {
+        objects->Objects.SetBufferSize(components.Size());
+        for (int label = 0; label < components.Size(); ++label) {
             const auto& [rect, properties] = components[label];
-            const int firstRow = lines->RowStarts.Size() - 1;
-            lines->AddObject({strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]}, rect);
             const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
-            objects->Objects.Add({rect, New<CObjectImage>(info, lines, firstRow), properties});
+            objects->Objects.Add({rect, New<CObjectImage>(info, lines, lines->FirstRows()[label]), properties});
         }
         return objects;
     }
