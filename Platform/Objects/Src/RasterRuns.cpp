@@ -36,6 +36,17 @@ CRasterRuns::CRasterRuns(const IImage& image) : width(image.GetInfo().Width)
 
 namespace {
 
+// Eight columns' 16-bit values in one vector; comparisons give masks of 0 or -1. Rows fit 16 bits, as image sides do.
+constexpr int Block = 8;
+using CBlock = std::int16_t __attribute__((vector_size(2 * Block)));
+static_assert(MaxImageSide < INT16_MAX);
+
+CBlock blockMax(const CBlock& first, const CBlock& second)
+{
+    const CBlock isGreater = first > second;
+    return (first & isGreater) | (second & ~isGreater);
+}
+
 // What a component adds up to as the rows pass.
 struct CTally {
     int BlackCount = 0;
@@ -44,7 +55,8 @@ struct CTally {
     int Contacts = 0;
     int BlackBelowBlack = 0;
     int LongestHorizontal = 0;
-    int LongestVertical = 0;
+    // The longest vertical strokes in the columns of each place of a block, the longest of them in the end.
+    CBlock LongestVertical{};
 
     CRasterProperties Properties() const
     {
@@ -58,7 +70,9 @@ struct CTally {
         // it is also components - holes, a white area that reaches the edge being open to the white outside.
         properties.WhiteHolesCount = Contacts - StrokesCount + 1;
         properties.MaxHorzStrokeLength = static_cast<std::int16_t>(LongestHorizontal);
-        properties.SecondMaximum = static_cast<std::int16_t>(LongestVertical);
+        for (int place = 0; place < Block; ++place) {
+            properties.SecondMaximum = std::max(properties.SecondMaximum, LongestVertical[place]);
+        }
         return properties;
     }
 };
@@ -71,56 +85,46 @@ struct CContacts {
 
 // The vertical strokes of the columns as the rows pass, top to bottom: for each column, the last row where it was
 // black and the length of its vertical stroke down to that row. Most strokes are shorter than eight pixels, so the
-// columns are taken in blocks of eight, one vector each, which may pass the stroke's end: the arrays have room for
-// that, and a mask keeps the columns after the end as they were. Rows fit 16 bits, as image sides do.
+// columns are taken in blocks of eight, which may pass the stroke's end: the arrays have room for that, and a mask
+// keeps the columns after the end as they were.
 class CColumnStrokes {
 public:
     explicit CColumnStrokes(int width) : lastBlack(width + Block, -2), lengths(width + Block) {}
 
-    // A stroke of row y: its columns go on with their vertical strokes, or start them. Returns the longest vertical
-    // stroke through it, down to this row.
-    int Add(CRleStroke stroke, int y)
+    // A stroke of row y: its columns go on with their vertical strokes, or start them. Returns, for each place of a
+    // block, the longest vertical stroke through the stroke's columns there, down to this row.
+    CBlock Add(CRleStroke stroke, int y)
     {
-        static_assert(MaxImageSide < INT16_MAX);
         const auto row = static_cast<std::int16_t>(y);
         const auto rowAbove = static_cast<std::int16_t>(y - 1);
-        constexpr CVector places{0, 1, 2, 3, 4, 5, 6, 7};
-        CVector longest{};
+        constexpr CBlock places{0, 1, 2, 3, 4, 5, 6, 7};
+        CBlock longest{};
         for (int start = stroke.Start; start < stroke.End; start += Block) {
-            const CVector inside = places < static_cast<std::int16_t>(stroke.End - start);
-            const CVector last = load(lastBlack, start);
-            const CVector length = load(lengths, start);
-            // A column black in the row above goes on; all masks are 0 or -1.
-            const CVector grown = ((last == rowAbove) & length) + 1;
+            const CBlock inside = places < static_cast<std::int16_t>(stroke.End - start);
+            const CBlock last = load(lastBlack, start);
+            const CBlock length = load(lengths, start);
+            // A column black in the row above goes on.
+            const CBlock grown = ((last == rowAbove) & length) + 1;
             store(lengths, start, (grown & inside) | (length & ~inside));
             store(lastBlack, start, (row & inside) | (last & ~inside));
-            const CVector counted = grown & inside;
-            const CVector isLonger = counted > longest;
-            longest = (counted & isLonger) | (longest & ~isLonger);
+            longest = blockMax(longest, grown & inside);
         }
-        std::int16_t result = 0;
-        for (int k = 0; k < Block; ++k) {
-            result = std::max(result, longest[k]);
-        }
-        return result;
+        return longest;
     }
 
 private:
-    static constexpr int Block = 8;
-    using CVector = std::int16_t __attribute__((vector_size(2 * Block)));
-
     std::vector<std::int16_t> lastBlack;
     std::vector<std::int16_t> lengths;
 
-    static CVector load(const std::vector<std::int16_t>& columns, int start)
+    static CBlock load(const std::vector<std::int16_t>& columns, int start)
     {
-        CVector vector;
-        std::memcpy(&vector, columns.data() + start, sizeof(vector));
-        return vector;
+        CBlock block;
+        std::memcpy(&block, columns.data() + start, sizeof(block));
+        return block;
     }
-    static void store(std::vector<std::int16_t>& columns, int start, const CVector& vector)
+    static void store(std::vector<std::int16_t>& columns, int start, const CBlock& block)
     {
-        std::memcpy(columns.data() + start, &vector, sizeof(vector));
+        std::memcpy(columns.data() + start, &block, sizeof(block));
     }
 };
 
@@ -167,7 +171,7 @@ CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) c
             own.LongestHorizontal = std::max(own.LongestHorizontal, stroke.Length());
             own.Contacts += contacts[index].Count;
             own.BlackBelowBlack += contacts[index].BlackBelowBlack;
-            own.LongestVertical = std::max(own.LongestVertical, columns.Add(stroke, y));
+            own.LongestVertical = blockMax(own.LongestVertical, columns.Add(stroke, y));
         }
     }
     for (std::size_t label = 0; label < tallies.size(); ++label) {

@@ -1,5 +1,7 @@
 #include "RandomForest.h"
 
+#include <cstring>
+
 namespace Folion {
 
 namespace {
@@ -22,14 +24,15 @@ const CRandomForestClassifier::CVotes& CRandomForestClassifier::votesFor(
         static_cast<const std::byte*>(values.Buffer), static_cast<std::size_t>(values.Size) * valueSize);
     // Counts of no tree are refused below, and never remembered.
     if (last.MembersCount > 0 && membersCount == last.MembersCount && values.Type == last.Type
-        && std::ranges::equal(bytes, last.Values)) {
+        && std::ssize(bytes) == last.Values.Size()
+        && std::memcmp(bytes.data(), last.Values.GetPtr(), bytes.size()) == 0) {
         return last.Votes;
     }
     // Forgotten first, so that values whose count fails are not taken for counted ones.
     last.MembersCount = 0;
     countVotes(values, membersCount, last.Votes);
     last.Values.SetSize(static_cast<int>(bytes.size()));
-    std::ranges::copy(bytes, last.Values.begin());
+    std::memcpy(last.Values.GetPtr(), bytes.data(), bytes.size());
     last.Type = values.Type;
     last.MembersCount = membersCount;
     return last.Votes;
