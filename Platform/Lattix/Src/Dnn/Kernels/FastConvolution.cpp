@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Dnn/Kernels/FastConvolution.cpp"
@@ -50,7 +51,25 @@ struct CTileArgs {
     float* Output;          // the tile's first output
     int Channels;           // output channels of the whole layer, between the tile's pixels in the output
     int Valid;              // output channels of the panel that exist
+    // The end of the band's outputs, when whatever follows a pixel there is written after the pixel: a single panel
+    // and no residual to read there. Null otherwise.
+    const float* OverwrittenBefore;
 };
+
+// Adds the residual to the first count outputs at `at` and stores them. A vector that a pixel does not fill is
+// stored whole where the outputs past the pixel are written later, which costs far less than storing it lane by lane.
+HWY_INLINE void storeOutputs(D d, V value, const CTileArgs& args, std::size_t at, int count)
+{
+    if (args.Residual != nullptr) {
+        value =
+            hn::Add(value, count >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, count));
+    }
+    if (count >= Lanes || (args.OverwrittenBefore != nullptr && args.Output + at + Lanes <= args.OverwrittenBefore)) {
+        hn::StoreU(value, d, args.Output + at);
+    } else {
+        storeFirst(d, value, args.Output + at, count);
+    }
+}
 
 struct CEpilogue {
     CActivationDesc Activation;
@@ -102,34 +121,89 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
             }
         }
     }
-    for (int v = 0; v < NV; ++v) {
-        const int left = args.Valid - v * Lanes;
-        if (left <= 0) {
-            break;
-        }
-        for (int m = 0; m < MR; ++m) {
+    // Pixel by pixel, in order, so that a whole vector stored past a pixel's outputs lands before the next pixel's.
+    for (int m = 0; m < MR; ++m) {
+        for (int v = 0; v < NV && v * Lanes < args.Valid; ++v) {
             const std::size_t at = static_cast<std::size_t>(m) * args.Channels + v * Lanes;
-            V value = epilogue.Apply(d, sums[m][v]);
-            if (args.Residual != nullptr) {
-                value = hn::Add(
-                    value, left >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, left));
-            }
-            if (left >= Lanes) {
-                hn::StoreU(value, d, args.Output + at);
-            } else {
-                storeFirst(d, value, args.Output + at, left);
-            }
+            storeOutputs(d, epilogue.Apply(d, sums[m][v]), args, at, args.Valid - v * Lanes);
         }
     }
 }
 
+// The outputs that one vector of a paired layer holds (a single lane never pairs).
+constexpr int HalfLanes = Lanes > 1 ? Lanes / 2 : 1;
+
+// Whether a layer's outputs fill more than half of one vector and no more (8 of them with AVX2) and the run of inputs
+// under each row of taps, contiguous without dilation, pairs up. A tile with one vector of outputs does one
+// multiply-add per input that it broadcasts, so the loads, not the multiply-adds, would set its pace. Paired, each
+// output takes two lanes, which sum its products with the even and the odd inputs of each run; one broadcast of two
+// neighbouring inputs then feeds two vectors of weights, and the two halves of each sum meet before the activation.
+bool isPaired(const CConvParams& params)
+{
+    return Lanes >= 4 && !params.IsChannelwise && params.DilationWidth == 1 && 2 * params.FilterCount > Lanes
+        && params.FilterCount <= Lanes && params.FilterWidth * params.InputChannels % 2 == 0;
+}
+
+// The outputs of either half of a paired layer, in order: the even lanes of both plus their odd lanes.
+HWY_INLINE V joinPairs(D d, V low, V high)
+{
+#if HWY_TARGET == HWY_SCALAR
+    (void)d;
+    (void)high;
+    return low; // one lane never pairs
+#else
+    return hn::Add(hn::ConcatEven(d, high, low), hn::ConcatOdd(d, high, low));
+#endif
+}
+
+// The outputs of MR pixels of a paired layer, two vectors a pixel: the first holds outputs 0 to Lanes / 2 - 1, each
+// as a lane of even and a lane of odd inputs, the second the rest.
+template<int MR>
+HWY_NOINLINE void pairedTile(const CConvParams& params, const CTileArgs& args, const CEpilogue& epilogue)
+{
+    const D d;
+    const hn::Repartition<double, D> dPairs;
+    V sums[MR][2];
+    const float* weights = args.Weights;
+    for (int v = 0; v < 2; ++v) {
+        const V bias = hn::LoadU(d, weights + v * Lanes);
+        for (int m = 0; m < MR; ++m) {
+            sums[m][v] = bias;
+        }
+    }
+    weights += 2 * Lanes;
+    const int run = params.FilterWidth * params.InputChannels;
+    for (int ky = 0; ky < params.FilterHeight; ++ky) {
+        const float* line = args.Input + ky * args.RowStep;
+        for (int at = 0; at < run; at += 2, weights += 2 * Lanes) {
+            const V low = hn::LoadU(d, weights);
+            const V high = hn::LoadU(d, weights + Lanes);
+            for (int m = 0; m < MR; ++m) {
+                double pair = 0;
+                std::memcpy(&pair, line + m * args.PixelStep + at, sizeof(pair));
+                const V a = hn::BitCast(d, hn::Set(dPairs, pair));
+                sums[m][0] = hn::MulAdd(a, low, sums[m][0]);
+                sums[m][1] = hn::MulAdd(a, high, sums[m][1]);
+            }
+        }
+    }
+    for (int m = 0; m < MR; ++m) {
+        const V total = joinPairs(d, sums[m][0], sums[m][1]);
+        storeOutputs(d, epilogue.Apply(d, total), args, static_cast<std::size_t>(m) * args.Channels, args.Valid);
+    }
+}
+
 // Covers a row of outputs with tiles of nearly equal width: 13 pixels are 7 + 6, not 12 + 1.
-template<int MR, int NV>
+template<int MR, int NV, bool Paired>
 void row(const CConvParams& params, CTileArgs args, int width, const CEpilogue& epilogue)
 {
     const int tiles = (width + MR - 1) / MR;
     for (int wide = width - tiles * (MR - 1); wide > 0; --wide, width -= MR) {
-        tile<MR, NV>(params, args, epilogue);
+        if constexpr (Paired) {
+            pairedTile<MR>(params, args, epilogue);
+        } else {
+            tile<MR, NV>(params, args, epilogue);
+        }
         args.Input += MR * args.PixelStep;
         args.Output += static_cast<std::ptrdiff_t>(MR) * args.Channels;
         if (args.Residual != nullptr) {
@@ -138,7 +212,7 @@ void row(const CConvParams& params, CTileArgs args, int width, const CEpilogue& 
     }
     if constexpr (MR > 1) {
         if (width > 0) {
-            row<MR - 1, NV>(params, args, width, epilogue);
+            row<MR - 1, NV, Paired>(params, args, width, epilogue);
         }
     }
 }
@@ -147,6 +221,32 @@ int vectorsPerPanel(const CConvParams& params)
 {
     const int vectors = (params.FilterCount + Lanes - 1) / Lanes;
     return vectors == 1 ? 1 : vectors % 3 == 0 ? 3 : 2;
+}
+
+// The one panel of a paired layer: the free terms, then two vectors for each pair of a run, each lane the weight of
+// its output at the even or the odd input of the pair.
+std::unique_ptr<CPanels> packPairs(const CPackedConv& conv)
+{
+    const CConvParams& params = conv.Params();
+    const int run = params.FilterWidth * params.InputChannels;
+    const std::size_t depth = static_cast<std::size_t>(params.FilterHeight) * run;
+    auto panels = std::make_unique<CPanels>();
+    panels->Lanes = Lanes;
+    panels->Block = Lanes;
+    panels->IsPaired = true;
+    panels->PanelSize = (1 + depth / 2) * 2 * Lanes;
+    panels->Weights = hwy::AllocateAligned<float>(panels->PanelSize);
+    std::fill_n(panels->Weights.get(), panels->PanelSize, 0.F);
+    const float* filter = conv.Filter().data();
+    for (int out = 0; out < params.FilterCount; ++out) {
+        // Lane 2k of either vector takes the even inputs of output k of its half, lane 2k + 1 the odd ones.
+        float* to = panels->Weights.get() + out / HalfLanes * Lanes + 2 * (out % HalfLanes);
+        to[0] = conv.FreeTerm().empty() ? 0.F : conv.FreeTerm()[out];
+        for (std::size_t index = 0; index < depth; ++index) {
+            to[(1 + index / 2) * 2 * Lanes + index % 2] = filter[out * depth + index];
+        }
+    }
+    return panels;
 }
 
 std::unique_ptr<CPanels> pack(const CPackedConv& conv)
@@ -170,6 +270,9 @@ std::unique_ptr<CPanels> pack(const CPackedConv& conv)
             }
         }
         return panels;
+    }
+    if (isPaired(params)) {
+        return packPairs(conv);
     }
     const int block = vectorsPerPanel(params) * Lanes;
     const int count = (params.FilterCount + block - 1) / block;
@@ -211,11 +314,11 @@ struct CBandInput {
 };
 
 // Rows [first, last) of the output.
-template<int NV>
+template<int NV, bool Paired>
 void regularBand(const CConvParams& params, const CPanels& panels, const CBandInput& input, int first, int last,
     int outWidth, const float* residual, float* output)
 {
-    constexpr int MR = NV == 1 ? 12 : Accumulators / NV;
+    constexpr int MR = Paired ? Accumulators / 2 : NV == 1 ? 12 : Accumulators / NV;
     const int panelCount = (params.FilterCount + panels.Block - 1) / panels.Block;
     const CEpilogue epilogue{params.Activation};
     // A 1 x 1 convolution of stride 1 reads its pixels one after another from row to row: the band is one long row,
@@ -223,6 +326,9 @@ void regularBand(const CConvParams& params, const CPanels& panels, const CBandIn
     const bool isFlat = params.FilterHeight == 1 && params.FilterWidth == 1 && params.StrideHeight == 1
         && params.StrideWidth == 1 && params.PaddingHeight == 0 && params.PaddingWidth == 0;
     const int rows = isFlat ? 1 : last - first;
+    const float* end = panelCount == 1 && residual == nullptr
+        ? output + static_cast<std::size_t>(last) * outWidth * params.FilterCount
+        : nullptr;
     const int width = isFlat ? (last - first) * outWidth : outWidth;
     for (int panel = 0; panel < panelCount; ++panel) {
         for (int y = first; y < first + rows; ++y) {
@@ -230,16 +336,21 @@ void regularBand(const CConvParams& params, const CPanels& panels, const CBandIn
             CTileArgs args{input.Image + static_cast<std::size_t>(y - first) * input.OutputRowStep, input.PixelStep,
                 input.RowStep, input.ColumnStep, panels.Weights.get() + panel * panels.PanelSize,
                 residual != nullptr ? residual + at : nullptr, output + at, params.FilterCount,
-                std::min(panels.Block, params.FilterCount - panel * panels.Block)};
-            row<MR, NV>(params, args, width, epilogue);
+                std::min(panels.Block, params.FilterCount - panel * panels.Block), end};
+            row<MR, NV, Paired>(params, args, width, epilogue);
         }
     }
 }
 
-// Output rows of a band whose input, rowInput floats a row, stays in the cache while every panel passes over it.
-int bandRows(std::size_t rowInput, int outHeight)
+// The values of a band's input, and the count of weights (1 MB of them, twice the second-level cache of the
+// processors measured) beyond which a layer takes larger bands.
+constexpr std::size_t BandValues = 32768;
+constexpr std::size_t LargeWeights = 262144;
+
+// Output rows of a band of bandValues input values, rowInput of them a row.
+int bandRows(std::size_t bandValues, std::size_t rowInput, int outHeight)
 {
-    return std::min(std::clamp(static_cast<int>(32768 / std::max<std::size_t>(rowInput, 1)), 1, 64), outHeight);
+    return std::min(std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(rowInput, 1)), 1, 64), outHeight);
 }
 
 // One side, rows or columns, of the copy that a band of a padded convolution reads. A padded side holds the lines of
@@ -292,17 +403,18 @@ private:
 // once, which the convolution does for every output channel. A vector more keeps loads of the last pixel inside.
 class CPaddedBand {
 public:
-    CPaddedBand(IMathEngine& engine, const CConvParams& params, int width, int outHeight, int outWidth) :
+    CPaddedBand(IMathEngine& engine, const CConvParams& params, std::size_t bandValues, int width, int outHeight,
+        int outWidth) :
         params(params),
         width(width),
         outWidth(outWidth),
         columns(params.StrideWidth, params.FilterWidth, params.DilationWidth, params.PaddingWidth, outWidth),
         pitch(columns.Lines(outWidth) * params.InputChannels),
         rows(params.StrideHeight, params.FilterHeight, params.DilationHeight, params.PaddingHeight,
-            bandRows(pitch * params.StrideHeight, outHeight)),
+            bandRows(bandValues, pitch * params.StrideHeight, outHeight)),
         // Gathered rows stay the shorter form for the bands of their own size: fewer outputs when the filter is taller
         // than the stride, any number otherwise.
-        band(bandRows(pitch * rows.OutputStep(), outHeight)),
+        band(bandRows(bandValues, pitch * rows.OutputStep(), outHeight)),
         buffer(engine, rows.Lines(band) * pitch + Lanes)
     {
         std::fill_n(buffer.Handle().Address() + rows.Lines(band) * pitch, Lanes, 0.F);
@@ -362,28 +474,33 @@ private:
     }
 };
 
-template<int NV>
+template<int NV, bool Paired = false>
 void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
     int width, int outHeight, int outWidth, const float* residual, float* output)
 {
+    // Bands of rows whose input stays in the cache while every panel passes over it. Weights beyond the second-level
+    // cache come from further out once a band, and then take longer than the band's input (a layer of 512 filters
+    // of 3 x 3 x 512 has 9.4 MB of them over rows of 30 KB): the bands of such layers hold four times the input.
+    const std::size_t weights = panels.PanelSize * ((params.FilterCount + panels.Block - 1) / panels.Block);
+    const std::size_t bandValues = weights > LargeWeights ? 4 * BandValues : BandValues;
     if (params.PaddingHeight > 0 || params.PaddingWidth > 0) {
-        CPaddedBand padded(engine, params, width, outHeight, outWidth);
+        CPaddedBand padded(engine, params, bandValues, width, outHeight, outWidth);
         for (int first = 0; first < outHeight; first += padded.Rows()) {
             const int last = std::min(first + padded.Rows(), outHeight);
-            regularBand<NV>(
+            regularBand<NV, Paired>(
                 params, panels, padded.Fill(input, height, first, last), first, last, outWidth, residual, output);
         }
         return;
     }
     const std::size_t channels = params.InputChannels;
     const std::size_t pitch = width * channels;
-    const int band = bandRows(pitch * params.StrideHeight, outHeight);
+    const int band = bandRows(bandValues, pitch * params.StrideHeight, outHeight);
     for (int first = 0; first < outHeight; first += band) {
         const int last = std::min(first + band, outHeight);
         const CBandInput direct{input + static_cast<std::size_t>(first) * params.StrideHeight * pitch,
             params.StrideHeight * pitch, params.StrideWidth * channels, params.DilationHeight * pitch,
             params.DilationWidth * channels};
-        regularBand<NV>(params, panels, direct, first, last, outWidth, residual, output);
+        regularBand<NV, Paired>(params, panels, direct, first, last, outWidth, residual, output);
     }
 }
 
@@ -542,6 +659,8 @@ void RunImpl(const CPackedConv& conv, IMathEngine& engine, const float* input, i
     const int outWidth = params.OutputWidth(width);
     if (params.IsChannelwise) {
         channelwise(params, panels, input, height, width, outHeight, outWidth, residual, output);
+    } else if (panels.IsPaired) {
+        regularRows<2, true>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.Block == Lanes) {
         regularRows<1>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.Block == 2 * Lanes) {
