@@ -77,8 +77,8 @@ TEST_P(ConvolutionKernels, EqualThePlainConvolution)
     }
 }
 
-// A padding that a long stride mostly steps over is not copied: rows padded to 2^24 values would take 16 rows of
-// 64 MB a band, for three outputs.
+// A padding that a long stride mostly steps over is not copied whole: rows padded to 2^24 values would take 16 rows
+// of 64 MB a band, for three outputs.
 TEST_P(ConvolutionKernels, PaddingThatTheStridesStepOverTakesNoScratch)
 {
     for (const bool isAlongRows : {true, false}) {
