@@ -429,14 +429,15 @@ TEST(Dnn, ALayerJoinsEveryListOfItsKindOrNone)
         }
     };
     for (int failing = 0;; ++failing) {
+        // What the network allocates under the manager goes back to it when the network goes.
+        CFailingManager manager;
+        manager.FailingAllocation = failing;
         CRandom random;
         CDnn dnn(random, engine());
         addSource(dnn, "a");
         addLayer<CSinkLayer>(dnn, "out", "a");
         auto source = New<CSourceLayer>(engine());
         source->SetName("b");
-        CFailingManager manager;
-        manager.FailingAllocation = failing;
         bool isThrown = false;
         {
             const CMemoryManagerSwitcher switcher(&manager);
