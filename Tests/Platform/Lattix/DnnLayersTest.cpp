@@ -170,7 +170,8 @@ TEST(DnnLayers, PoolingTakesMaximaAndMeans)
     struct CCase {
         int Height, Width, Channels, Filter, Stride;
     };
-    const CCase cases[] = {{4, 4, 1, 2, 2}, {5, 7, 3, 2, 2}, {6, 6, 16, 3, 1}, {9, 5, 17, 3, 2}, {2, 2, 8, 2, 1}};
+    const CCase cases[] = {
+        {4, 4, 1, 2, 2}, {5, 7, 3, 2, 2}, {8, 6, 16, 2, 2}, {6, 6, 16, 3, 1}, {9, 5, 17, 3, 2}, {2, 2, 8, 2, 1}};
     for (const CCase& c : cases) {
         const std::vector<float> input = RandomValues(2 * c.Height * c.Width * c.Channels, 3);
         const int outHeight = (c.Height - c.Filter) / c.Stride + 1;
