@@ -1,6 +1,7 @@
 #include "FastConvolution.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #undef HWY_TARGET_INCLUDE
@@ -123,13 +124,90 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
     }
 }
 
+// The outputs that one vector of a paired layer holds (a single lane never pairs).
+constexpr int HalfLanes = Lanes > 1 ? Lanes / 2 : 1;
+
+// Whether a layer's outputs fill more than half of one vector and no more (8 of them with AVX2) and the run of inputs
+// under each row of taps, contiguous without dilation, pairs up. A tile with one vector of outputs does one
+// multiply-add per input that it broadcasts, so the loads, not the multiply-adds, would set its pace. Paired, each
+// output takes two lanes, which sum its products with the even and the odd inputs of each run; one broadcast of two
+// neighbouring inputs then feeds two vectors of weights, and the two halves of each sum meet before the activation.
+bool isPaired(const CConvParams& params)
+{
+    return Lanes >= 4 && !params.IsChannelwise && params.DilationWidth == 1 && 2 * params.FilterCount > Lanes
+        && params.FilterCount <= Lanes && params.FilterWidth * params.InputChannels % 2 == 0;
+}
+
+// The outputs of either half of a paired layer, in order: the even lanes of both plus their odd lanes.
+HWY_INLINE V joinPairs(D d, V low, V high)
+{
+#if HWY_TARGET == HWY_SCALAR
+    (void)d;
+    (void)high;
+    return low; // one lane never pairs
+#else
+    return hn::Add(hn::ConcatEven(d, high, low), hn::ConcatOdd(d, high, low));
+#endif
+}
+
+// The outputs of MR pixels of a paired layer, two vectors a pixel: the first holds outputs 0 to Lanes / 2 - 1, each
+// as a lane of even and a lane of odd inputs, the second the rest.
+template<int MR>
+HWY_NOINLINE void pairedTile(const CConvParams& params, const CTileArgs& args, const CEpilogue& epilogue)
+{
+    const D d;
+    const hn::Repartition<double, D> dPairs;
+    V sums[MR][2];
+    const float* weights = args.Weights;
+    for (int v = 0; v < 2; ++v) {
+        const V bias = hn::LoadU(d, weights + v * Lanes);
+        for (int m = 0; m < MR; ++m) {
+            sums[m][v] = bias;
+        }
+    }
+    weights += 2 * Lanes;
+    const int run = params.FilterWidth * params.InputChannels;
+    for (int ky = 0; ky < params.FilterHeight; ++ky) {
+        const float* line = args.Input + ky * args.RowStep;
+        for (int at = 0; at < run; at += 2, weights += 2 * Lanes) {
+            const V low = hn::LoadU(d, weights);
+            const V high = hn::LoadU(d, weights + Lanes);
+            for (int m = 0; m < MR; ++m) {
+                double pair = 0;
+                std::memcpy(&pair, line + m * args.PixelStep + at, sizeof(pair));
+                const V a = hn::BitCast(d, hn::Set(dPairs, pair));
+                sums[m][0] = hn::MulAdd(a, low, sums[m][0]);
+                sums[m][1] = hn::MulAdd(a, high, sums[m][1]);
+            }
+        }
+    }
+    for (int m = 0; m < MR; ++m) {
+        const V total = joinPairs(d, sums[m][0], sums[m][1]);
+        const std::size_t at = static_cast<std::size_t>(m) * args.Channels;
+        V value = epilogue.Apply(d, total);
+        if (args.Residual != nullptr) {
+            value = hn::Add(value,
+                args.Valid == Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, args.Valid));
+        }
+        if (args.Valid == Lanes) {
+            hn::StoreU(value, d, args.Output + at);
+        } else {
+            storeFirst(d, value, args.Output + at, args.Valid);
+        }
+    }
+}
+
 // Covers a row of outputs with tiles of nearly equal width: 13 pixels are 7 + 6, not 12 + 1.
-template<int MR, int NV>
+template<int MR, int NV, bool Paired>
 void row(const CConvParams& params, CTileArgs args, int width, const CEpilogue& epilogue)
 {
     const int tiles = (width + MR - 1) / MR;
     for (int wide = width - tiles * (MR - 1); wide > 0; --wide, width -= MR) {
-        tile<MR, NV>(params, args, epilogue);
+        if constexpr (Paired) {
+            pairedTile<MR>(params, args, epilogue);
+        } else {
+            tile<MR, NV>(params, args, epilogue);
+        }
         args.Input += MR * args.PixelStep;
         args.Output += static_cast<std::ptrdiff_t>(MR) * args.Channels;
         if (args.Residual != nullptr) {
@@ -138,7 +216,7 @@ void row(const CConvParams& params, CTileArgs args, int width, const CEpilogue& 
     }
     if constexpr (MR > 1) {
         if (width > 0) {
-            row<MR - 1, NV>(params, args, width, epilogue);
+            row<MR - 1, NV, Paired>(params, args, width, epilogue);
         }
     }
 }
@@ -147,6 +225,32 @@ int vectorsPerPanel(const CConvParams& params)
 {
     const int vectors = (params.FilterCount + Lanes - 1) / Lanes;
     return vectors == 1 ? 1 : vectors % 3 == 0 ? 3 : 2;
+}
+
+// The one panel of a paired layer: the free terms, then two vectors for each pair of a run, each lane the weight of
+// its output at the even or the odd input of the pair.
+std::unique_ptr<CPanels> packPairs(const CPackedConv& conv)
+{
+    const CConvParams& params = conv.Params();
+    const int run = params.FilterWidth * params.InputChannels;
+    const std::size_t depth = static_cast<std::size_t>(params.FilterHeight) * run;
+    auto panels = std::make_unique<CPanels>();
+    panels->Lanes = Lanes;
+    panels->Block = Lanes;
+    panels->IsPaired = true;
+    panels->PanelSize = (1 + depth / 2) * 2 * Lanes;
+    panels->Weights = hwy::AllocateAligned<float>(panels->PanelSize);
+    std::fill_n(panels->Weights.get(), panels->PanelSize, 0.F);
+    const float* filter = conv.Filter().data();
+    for (int out = 0; out < params.FilterCount; ++out) {
+        // Lane 2k of either vector takes the even inputs of output k of its half, lane 2k + 1 the odd ones.
+        float* to = panels->Weights.get() + out / HalfLanes * Lanes + 2 * (out % HalfLanes);
+        to[0] = conv.FreeTerm().empty() ? 0.F : conv.FreeTerm()[out];
+        for (std::size_t index = 0; index < depth; ++index) {
+            to[(1 + index / 2) * 2 * Lanes + index % 2] = filter[out * depth + index];
+        }
+    }
+    return panels;
 }
 
 std::unique_ptr<CPanels> pack(const CPackedConv& conv)
@@ -170,6 +274,9 @@ std::unique_ptr<CPanels> pack(const CPackedConv& conv)
             }
         }
         return panels;
+    }
+    if (isPaired(params)) {
+        return packPairs(conv);
     }
     const int block = vectorsPerPanel(params) * Lanes;
     const int count = (params.FilterCount + block - 1) / block;
@@ -202,11 +309,11 @@ const CPanels& panelsOf(const CPackedConv& conv)
 
 // Rows [first, last) of the output, whose input starts at image, the input row of output row `first`, with rows of
 // pitch floats.
-template<int NV>
+template<int NV, bool Paired>
 void regularBand(const CConvParams& params, const CPanels& panels, const float* image, std::size_t pitch, int first,
     int last, int outWidth, const float* residual, float* output)
 {
-    constexpr int MR = NV == 1 ? 12 : Accumulators / NV;
+    constexpr int MR = Paired ? Accumulators / 2 : NV == 1 ? 12 : Accumulators / NV;
     const int channels = params.InputChannels;
     const int panelCount = (params.FilterCount + panels.Block - 1) / panels.Block;
     const CEpilogue epilogue{params.Activation};
@@ -224,7 +331,7 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
                 static_cast<std::size_t>(params.DilationWidth) * channels,
                 panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
                 output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block)};
-            row<MR, NV>(params, args, width, epilogue);
+            row<MR, NV, Paired>(params, args, width, epilogue);
         }
     }
 }
@@ -276,7 +383,7 @@ private:
     }
 };
 
-template<int NV>
+template<int NV, bool Paired = false>
 void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
     int width, int outHeight, int outWidth, const float* residual, float* output)
 {
@@ -294,7 +401,7 @@ void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& 
         const int last = std::min(first + band, outHeight);
         const float* image = isPadded ? padded->Fill(input, height, first, last)
                                       : input + static_cast<std::size_t>(first) * params.StrideHeight * pitch;
-        regularBand<NV>(params, panels, image, pitch, first, last, outWidth, residual, output);
+        regularBand<NV, Paired>(params, panels, image, pitch, first, last, outWidth, residual, output);
     }
 }
 
@@ -453,6 +560,8 @@ void RunImpl(const CPackedConv& conv, IMathEngine& engine, const float* input, i
     const int outWidth = params.OutputWidth(width);
     if (params.IsChannelwise) {
         channelwise(params, panels, input, height, width, outHeight, outWidth, residual, output);
+    } else if (panels.IsPaired) {
+        regularRows<2, true>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.Block == Lanes) {
         regularRows<1>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.Block == 2 * Lanes) {

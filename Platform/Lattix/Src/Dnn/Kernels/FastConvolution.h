@@ -11,10 +11,12 @@ namespace Lattix::Kernels {
 
 // Weights laid out for kernels of one vector width. A regular convolution's output channels are cut into panels of
 // Block channels, each panel its free terms and then its weights tap by tap, input channel by input channel. A
-// channel-wise convolution has one panel: the free terms, then the weights tap by tap, padded to whole vectors.
+// channel-wise convolution has one panel: the free terms, then the weights tap by tap, padded to whole vectors. A
+// paired layer has one panel of two vectors a step, each lane an output at an even or an odd input.
 struct CPanels {
     int Lanes = 0;
     int Block = 0;
+    bool IsPaired = false;
     std::size_t PanelSize = 0;
     hwy::AlignedFreeUniquePtr<float[]> Weights;
 };
