@@ -112,4 +112,52 @@ TEST(PriorityQueues, RandomOperationsAgreeWithASortedList)
     }
 }
 
+// The queue that keeps positions in its elements makes the same moves as the one that keeps them in a map.
+TEST(PriorityQueues, KeepingPositionsInTheElementsChangesNoMove)
+{
+    struct CPlaced {
+        int Degree;
+        int Tag;
+        int Position = -1;
+    };
+    using CIntrusive = Corbel::CIntrusiveDeletionPriorityQueue<CPlaced,
+        Corbel::CAscendingByMember<CPlaced, &CPlaced::Degree>, &CPlaced::Position>;
+    std::mt19937 random(3);
+    std::deque<CElement> plain;
+    std::deque<CPlaced> placed;
+    CQueue mapped;
+    CIntrusive intrusive;
+    std::vector<int> queued;
+    for (int step = 0; step < 3000; ++step) {
+        const int action = static_cast<int>(random() % 3);
+        if (action == 0 || queued.empty()) {
+            // Few degrees, so that equal elements meet often.
+            const int degree = static_cast<int>(random() % 6);
+            const int tag = static_cast<int>(plain.size());
+            plain.push_back({degree, tag});
+            placed.push_back({degree, tag});
+            mapped.Push(&plain.back());
+            intrusive.Push(&placed.back());
+            queued.push_back(tag);
+        } else if (action == 1) {
+            const int tag = mapped.Pop()->Tag;
+            ASSERT_EQ(intrusive.Pop()->Tag, tag);
+            std::erase(queued, tag);
+        } else {
+            const int chosen = queued[random() % queued.size()];
+            mapped.Delete(&plain[static_cast<std::size_t>(chosen)]);
+            intrusive.Delete(&placed[static_cast<std::size_t>(chosen)]);
+            std::erase(queued, chosen);
+            EXPECT_EQ(placed[static_cast<std::size_t>(chosen)].Position, -1);
+        }
+        ASSERT_EQ(intrusive.Size(), mapped.Size());
+        for (int position = 0; position < mapped.Size(); ++position) {
+            ASSERT_EQ(intrusive[position]->Tag, mapped[position]->Tag) << "step " << step;
+            ASSERT_EQ(intrusive[position]->Position, position);
+        }
+    }
+    CPlaced stray{0, -1};
+    EXPECT_INTERNAL_ERROR(intrusive.Delete(&stray));
+}
+
 } // namespace Testing

@@ -128,4 +128,21 @@ private:
     Bsl::CMap<T*, int> positions;
 };
 
+// The deletion queue for elements that can keep their own position, in the int member Position (-1 while not queued):
+// the same heap and the same moves, with no map to update on every move. For elements that are many, or cannot be
+// changed, CDeletionPriorityQueue is the plain form.
+template<class T, class Compare, int T::*Position>
+class CIntrusiveDeletionPriorityQueue final : public CPointerPriorityQueue<T, Compare> {
+public:
+    // An element that is not queued is an internal error.
+    void Delete(T* element)
+    {
+        Bsl::Require(element != nullptr, "a null element cannot be queued");
+        Bsl::Require(this->RemoveAt(element->*Position) == element, "the queue has lost the place of an element");
+    }
+
+protected:
+    void OnPositionChanged(T* element, int position) override { element->*Position = position; }
+};
+
 } // namespace Corbel

@@ -1,5 +1,6 @@
 #include "Dnn/Kernels/Convolution.h"
 #include "DnnSupport.h"
+#include "InstructionSets.h"
 
 namespace Testing {
 
@@ -31,59 +32,59 @@ void expectPlainResults(const CConvParams& params, int height, int width, bool h
     EXPECT_EQ(std::count(actual.begin() + static_cast<std::ptrdiff_t>(outputSize), actual.end(), 7.F), 17);
 }
 
+class ConvolutionKernels : public CInstructionSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(, ConvolutionKernels, testing::ValuesIn(RunnableInstructionSets()), InstructionSetTestName);
+
 } // namespace
 
 // The vector kernels against the plain convolution, with a residual and every activation, on shapes that leave
 // partial vectors, partial tiles and partial panels.
-TEST(ConvolutionKernels, EqualThePlainConvolution)
+TEST_P(ConvolutionKernels, EqualThePlainConvolution)
 {
     std::mt19937 generator(3);
     const auto pick = [&](int low, int high) { return low + static_cast<int>(generator() % (high - low + 1)); };
-    ForEachInstructionSet([&] {
-        for (int round = 0; round < 120; ++round) {
-            CConvParams params;
-            params.IsChannelwise = round % 3 == 0;
-            params.InputChannels = pick(1, 40);
-            params.FilterCount = params.IsChannelwise ? params.InputChannels : pick(1, 70);
-            params.FilterHeight = pick(1, 4);
-            params.FilterWidth = pick(1, 4);
-            params.StrideHeight = pick(1, 3);
-            params.StrideWidth = pick(1, 3);
-            params.PaddingHeight = pick(0, 2);
-            params.PaddingWidth = pick(0, 2);
-            params.DilationHeight = pick(1, 2);
-            params.DilationWidth = pick(1, 2);
-            params.Activation = {static_cast<TActivationFunction>(round % 3), round % 2 == 0 ? 0.5F : 0.F};
-            const int height = pick(params.FilterHeight * params.DilationHeight, 20);
-            const int width = pick(params.FilterWidth * params.DilationWidth, 30);
-            SCOPED_TRACE(testing::Message() << "round " << round);
-            expectPlainResults(params, height, width, round % 5 != 0, round % 4 == 0, round);
-        }
-    });
+    for (int round = 0; round < 120; ++round) {
+        CConvParams params;
+        params.IsChannelwise = round % 3 == 0;
+        params.InputChannels = pick(1, 40);
+        params.FilterCount = params.IsChannelwise ? params.InputChannels : pick(1, 70);
+        params.FilterHeight = pick(1, 4);
+        params.FilterWidth = pick(1, 4);
+        params.StrideHeight = pick(1, 3);
+        params.StrideWidth = pick(1, 3);
+        params.PaddingHeight = pick(0, 2);
+        params.PaddingWidth = pick(0, 2);
+        params.DilationHeight = pick(1, 2);
+        params.DilationWidth = pick(1, 2);
+        params.Activation = {static_cast<TActivationFunction>(round % 3), round % 2 == 0 ? 0.5F : 0.F};
+        const int height = pick(params.FilterHeight * params.DilationHeight, 20);
+        const int width = pick(params.FilterWidth * params.DilationWidth, 30);
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        expectPlainResults(params, height, width, round % 5 != 0, round % 4 == 0, round);
+    }
 }
 
 // The shapes of the networks that the kernels were made for: 3 x 3 with padding 1, channel-wise or not, rows wider
 // and narrower than the pixels that a kernel takes at once, channels on and off the vector width. Outputs that fill
 // more than half of a vector and no more (5 to 8, and 3 or 4 with four lanes) take pairs of inputs when each row of
 // taps has an even number of them, and single ones otherwise.
-TEST(ConvolutionKernels, EqualThePlainConvolutionOnTheShapesOfNetworks)
+TEST_P(ConvolutionKernels, EqualThePlainConvolutionOnTheShapesOfNetworks)
 {
-    ForEachInstructionSet([&] {
-        int seed = 500;
-        for (const bool isChannelwise : {true, false}) {
-            for (const auto& [channels, outputs] : std::initializer_list<std::pair<int, int>>{{1, 4}, {4, 7}, {8, 11},
-                     {13, 16}, {16, 19}, {24, 27}, {96, 99}, {1, 8}, {16, 8}, {2, 6}, {3, 5}, {6, 3}, {8, 16}}) {
-                for (const auto& [stride, width] : {std::pair{1, 1}, {1, 15}, {1, 17}, {1, 40}, {2, 33}}) {
-                    CConvParams params{channels, isChannelwise ? channels : outputs, 3, 3, stride, stride, 1, 1, 1, 1,
-                        isChannelwise, {TActivationFunction::ReLU, 6}};
-                    SCOPED_TRACE(testing::Message()
-                        << (isChannelwise ? "channel-wise, " : "") << channels << " channels to " << params.FilterCount
-                        << ", stride " << stride << ", width " << width);
-                    expectPlainResults(params, 5, width, true, stride == 1, ++seed);
-                }
+    int seed = 500;
+    for (const bool isChannelwise : {true, false}) {
+        for (const auto& [channels, outputs] : std::initializer_list<std::pair<int, int>>{{1, 4}, {4, 7}, {8, 11},
+                 {13, 16}, {16, 19}, {24, 27}, {96, 99}, {1, 8}, {16, 8}, {2, 6}, {3, 5}, {6, 3}, {8, 16}}) {
+            for (const auto& [stride, width] : {std::pair{1, 1}, {1, 15}, {1, 17}, {1, 40}, {2, 33}}) {
+                CConvParams params{channels, isChannelwise ? channels : outputs, 3, 3, stride, stride, 1, 1, 1, 1,
+                    isChannelwise, {TActivationFunction::ReLU, 6}};
+                SCOPED_TRACE(testing::Message()
+                    << (isChannelwise ? "channel-wise, " : "") << channels << " channels to " << params.FilterCount
+                    << ", stride " << stride << ", width " << width);
+                expectPlainResults(params, 5, width, true, stride == 1, ++seed);
             }
         }
-    });
+    }
 }
 
 } // namespace Testing

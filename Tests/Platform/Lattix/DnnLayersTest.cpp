@@ -1,4 +1,5 @@
 #include "DnnSupport.h"
+#include "InstructionSets.h"
 
 namespace Testing {
 
@@ -95,73 +96,73 @@ CPtr<Layer> convLayer(const CConvCase& c, int filters)
     return layer;
 }
 
+// The layers that run on the vector kernels.
+class DnnKernelLayers : public CInstructionSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(, DnnKernelLayers, testing::ValuesIn(RunnableInstructionSets()), InstructionSetTestName);
+
 } // namespace
 
-TEST(DnnLayers, ConvolutionsEqualTheTextbook)
+TEST_P(DnnKernelLayers, ConvolutionsEqualTheTextbook)
 {
     const CActivationDesc activations[] = {
         {}, {TActivationFunction::ReLU, 0}, {TActivationFunction::ReLU, 0.3F}, {TActivationFunction::LeakyReLU, 0.1F}};
-    ForEachInstructionSet([&] {
-        unsigned int seed = 1;
-        for (const CConvCase& c : ConvCases) {
-            for (const bool isChannelwise : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "case " << seed << (isChannelwise ? " channel-wise" : ""));
-                const int objects = 1 + static_cast<int>(seed % 2);
-                const int filters = isChannelwise ? c.Channels : c.Filters;
-                const int window = c.FilterHeight * c.FilterWidth;
-                const CArray<float> filter = RandomArray(window * c.Channels * (isChannelwise ? 1 : filters), seed);
-                const CArray<float> freeTerm = seed % 3 == 0 ? CArray<float>() : RandomArray(filters, seed + 100);
-                const CActivationDesc& activation = activations[seed % 4];
-                const std::vector<float> input = RandomValues(objects * c.Height * c.Width * c.Channels, seed + 200);
-                CPtr<CBaseConvLayer> layer = isChannelwise
-                    ? CPtr<CBaseConvLayer>(convLayer<CChannelwiseConvLayer>(c, filters))
-                    : CPtr<CBaseConvLayer>(convLayer<CConvLayer>(c, filters));
-                layer->SetFilterData(filter);
-                layer->SetFreeTermData(freeTerm);
-                layer->SetActivation(activation);
-                CLayerBench bench(layer);
-                bench.AddInput(ImageDesc(objects, c.Height, c.Width, c.Channels), input);
-                ExpectClose(
-                    bench.Run(), naiveConvolution(c, objects, isChannelwise, filter, freeTerm, activation, input));
-                ++seed;
-            }
+    unsigned int seed = 1;
+    for (const CConvCase& c : ConvCases) {
+        for (const bool isChannelwise : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "case " << seed << (isChannelwise ? " channel-wise" : ""));
+            const int objects = 1 + static_cast<int>(seed % 2);
+            const int filters = isChannelwise ? c.Channels : c.Filters;
+            const int window = c.FilterHeight * c.FilterWidth;
+            const CArray<float> filter = RandomArray(window * c.Channels * (isChannelwise ? 1 : filters), seed);
+            const CArray<float> freeTerm = seed % 3 == 0 ? CArray<float>() : RandomArray(filters, seed + 100);
+            const CActivationDesc& activation = activations[seed % 4];
+            const std::vector<float> input = RandomValues(objects * c.Height * c.Width * c.Channels, seed + 200);
+            CPtr<CBaseConvLayer> layer = isChannelwise
+                ? CPtr<CBaseConvLayer>(convLayer<CChannelwiseConvLayer>(c, filters))
+                : CPtr<CBaseConvLayer>(convLayer<CConvLayer>(c, filters));
+            layer->SetFilterData(filter);
+            layer->SetFreeTermData(freeTerm);
+            layer->SetActivation(activation);
+            CLayerBench bench(layer);
+            bench.AddInput(ImageDesc(objects, c.Height, c.Width, c.Channels), input);
+            ExpectClose(bench.Run(), naiveConvolution(c, objects, isChannelwise, filter, freeTerm, activation, input));
+            ++seed;
         }
-    });
+    }
 }
 
-TEST(DnnLayers, FullyConnectedMultipliesEachObject)
+TEST_P(DnnKernelLayers, FullyConnectedMultipliesEachObject)
 {
     struct CCase {
         int Objects, InputHeight, InputChannels, Elements;
     };
     const CCase cases[] = {{1, 1, 1, 1}, {3, 2, 5, 10}, {8, 1, 16, 16}, {2, 3, 7, 33}, {13, 1, 64, 4}, {1, 4, 100, 17}};
-    ForEachInstructionSet([&] {
-        for (const CCase& c : cases) {
-            const int size = c.InputHeight * c.InputChannels;
-            const CArray<float> weights = RandomArray(size * c.Elements, 7);
-            const CArray<float> freeTerm = RandomArray(c.Elements, 8);
-            const std::vector<float> input = RandomValues(c.Objects * size, 9);
-            auto layer = New<CFullyConnectedLayer>(GetDefaultCpuMathEngine());
-            layer->SetNumberOfElements(c.Elements);
-            layer->SetWeightsData(weights);
-            layer->SetFreeTermData(freeTerm);
-            CLayerBench bench(layer);
-            bench.AddInput(ImageDesc(c.Objects, c.InputHeight, 1, c.InputChannels), input);
-            std::vector<float> expected;
-            for (int object = 0; object < c.Objects; ++object) {
-                for (int element = 0; element < c.Elements; ++element) {
-                    double sum = freeTerm[element];
-                    for (int index = 0; index < size; ++index) {
-                        sum += static_cast<double>(weights[element * size + index]) * input[object * size + index];
-                    }
-                    expected.push_back(static_cast<float>(sum));
+    for (const CCase& c : cases) {
+        const int size = c.InputHeight * c.InputChannels;
+        const CArray<float> weights = RandomArray(size * c.Elements, 7);
+        const CArray<float> freeTerm = RandomArray(c.Elements, 8);
+        const std::vector<float> input = RandomValues(c.Objects * size, 9);
+        auto layer = New<CFullyConnectedLayer>(GetDefaultCpuMathEngine());
+        layer->SetNumberOfElements(c.Elements);
+        layer->SetWeightsData(weights);
+        layer->SetFreeTermData(freeTerm);
+        CLayerBench bench(layer);
+        bench.AddInput(ImageDesc(c.Objects, c.InputHeight, 1, c.InputChannels), input);
+        std::vector<float> expected;
+        for (int object = 0; object < c.Objects; ++object) {
+            for (int element = 0; element < c.Elements; ++element) {
+                double sum = freeTerm[element];
+                for (int index = 0; index < size; ++index) {
+                    sum += static_cast<double>(weights[element * size + index]) * input[object * size + index];
                 }
+                expected.push_back(static_cast<float>(sum));
             }
-            ExpectClose(bench.Run(), expected);
-            EXPECT_EQ(bench.OutputDesc().Channels(), c.Elements);
-            EXPECT_EQ(bench.OutputDesc().ObjectCount(), c.Objects);
         }
-    });
+        ExpectClose(bench.Run(), expected);
+        EXPECT_EQ(bench.OutputDesc().Channels(), c.Elements);
+        EXPECT_EQ(bench.OutputDesc().ObjectCount(), c.Objects);
+    }
 }
 
 TEST(DnnLayers, PoolingTakesMaximaAndMeans)
@@ -169,7 +170,8 @@ TEST(DnnLayers, PoolingTakesMaximaAndMeans)
     struct CCase {
         int Height, Width, Channels, Filter, Stride;
     };
-    const CCase cases[] = {{4, 4, 1, 2, 2}, {5, 7, 3, 2, 2}, {6, 6, 16, 3, 1}, {9, 5, 17, 3, 2}, {2, 2, 8, 2, 1}};
+    const CCase cases[] = {
+        {4, 4, 1, 2, 2}, {5, 7, 3, 2, 2}, {8, 6, 16, 2, 2}, {6, 6, 16, 3, 1}, {9, 5, 17, 3, 2}, {2, 2, 8, 2, 1}};
     for (const CCase& c : cases) {
         const std::vector<float> input = RandomValues(2 * c.Height * c.Width * c.Channels, 3);
         const int outHeight = (c.Height - c.Filter) / c.Stride + 1;

@@ -1,7 +1,5 @@
 #include "DnnSupport.h"
 
-#include <hwy/targets.h>
-
 namespace Testing {
 
 using namespace Lattix;
@@ -38,16 +36,6 @@ void SetRandomSource(CDnn& dnn, const CBlobDesc& desc, unsigned int seed)
     CPtr<CDnnBlob> blob = CDnnBlob::CreateBlob(dnn.GetMathEngine(), CT_Float, desc);
     blob->CopyFrom(RandomValues(desc.BlobSize(), seed));
     CheckCast<CSourceLayer>(dnn.GetLayer("source"))->SetBlob(blob);
-}
-
-void ForEachInstructionSet(const std::function<void()>& check)
-{
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        SCOPED_TRACE(hwy::TargetName(target));
-        hwy::SetSupportedTargetsForTest(target);
-        check();
-    }
-    hwy::SetSupportedTargetsForTest(0);
 }
 
 std::string StoreNet(CDnn& dnn)

@@ -7,7 +7,6 @@
 #include <Lattix/DnnConv.h>
 #include <Lattix/DnnWrapper.h>
 
-#include <functional>
 #include <map>
 #include <random>
 
@@ -43,9 +42,6 @@ public:
 private:
     std::map<const float*, std::size_t> sizes;
 };
-
-// Runs the check once for each instruction set that the machine has and the library was built for.
-void ForEachInstructionSet(const std::function<void()>& check);
 
 std::string StoreNet(Lattix::CDnn& dnn);
 // The error of reading a network from the bytes on the default engine, empty when it reads.

@@ -15,32 +15,34 @@ CFactorDomain sortedDomain(std::span<const int> ids, const CMap<int, int>& value
 }
 
 // The variables that both sorted domains hold, by increasing id.
-CArray<int> commonIds(const CFactorDomain& first, const CFactorDomain& second)
+CFactorDomain commonVariables(const CFactorDomain& first, const CFactorDomain& second)
 {
-    CArray<int> ids;
+    CFactorDomain common;
     for (const CFactorVariableInfo& info : first) {
         if (std::ranges::binary_search(second, info.Id, std::less(), &CFactorVariableInfo::Id)) {
-            ids.Add(info.Id);
+            common.Add(info);
         }
     }
-    return ids;
+    return common;
 }
 
-// The clique's index map for the neighbour, which must fit its belief.
-const CIndexMap& fittingIndexMap(const CClique& clique, const CClique& neighbour)
+// An index map of the clique, which must fit its belief.
+const CIndexMap& fitting(const CIndexMap& map, const CClique& clique)
 {
-    const CIndexMap& map = clique.GetIndexMap(neighbour);
     Require(map.Size() == clique.GetBelief().GetValues().Size(), "an index map of {} entries meets a belief of {}",
         map.Size(), clique.GetBelief().GetValues().Size());
     return map;
 }
 
-// The sums of the belief over each entry of the separator.
-CArray<double> sumOnSeparator(const CClique& clique, const CClique& neighbour, int separatorSize)
+// A message on a separator; most separators are small enough to need no heap.
+using CSeparatorValues = CFastArray<double, 16>;
+
+// The sums of the belief over each entry of the separator, which the map gives.
+CSeparatorValues sumOnSeparator(const CClique& clique, const CIndexMap& map, int separatorSize)
 {
-    const CIndexMap& map = fittingIndexMap(clique, neighbour);
+    fitting(map, clique);
     const double* values = clique.GetBelief().GetValues().GetPtr();
-    CArray<double> sums(separatorSize);
+    CSeparatorValues sums(separatorSize);
     for (int index = 0; index < map.Size(); ++index) {
         sums.GetPtr()[map.GetPtr()[index]] += values[index];
     }
@@ -49,15 +51,16 @@ CArray<double> sumOnSeparator(const CClique& clique, const CClique& neighbour, i
 
 } // namespace
 
-CCliqueEdge::CCliqueEdge(CClique& first, CClique& second, const CMap<int, int>& valueCounts) :
-    CSimpleGraphEdge(first, second)
+CCliqueEdge::CCliqueEdge(CClique& first, CClique& second) :
+    CSimpleGraphEdge(first, second), separator(commonVariables(first.GetDomain(), second.GetDomain()))
 {
-    const CArray<int> ids = commonIds(first.GetDomain(), second.GetDomain());
-    Require(!ids.IsEmpty(), "cliques without a common variable cannot be linked");
-    separator = sortedDomain(ids, valueCounts);
+    Require(!separator.IsEmpty(), "cliques without a common variable cannot be linked");
 }
 
-CClique::CClique(std::span<const int> ids, const CMap<int, int>& valueCounts) : domain(sortedDomain(ids, valueCounts))
+CClique::CClique(std::span<const int> ids, const CMap<int, int>& valueCounts) : CClique(sortedDomain(ids, valueCounts))
+{}
+
+CClique::CClique(CFactorDomain variables) : domain(std::move(variables))
 {
     Require(!domain.IsEmpty(), "a clique needs a variable");
     initialPotential = CFactor(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0));
@@ -87,14 +90,18 @@ const CFactor& CClique::GetBelief() const
 
 const CIndexMap& CClique::GetIndexMap(const CClique& neighbour) const
 {
-    const CIndexMap* map = indexMaps.Lookup(&neighbour);
-    Require(map != nullptr, "the clique has no index map for that neighbour");
-    return *map;
+    for (const CCliqueEdge& edge : IncomingEdges()) {
+        if (&edge.First() == &neighbour) {
+            return edge.receiverMap;
+        }
+    }
+    ThrowInternalError("the clique has no index map for that neighbour");
 }
 
 void CClique::buildIndexMaps()
 {
-    for (const CCliqueEdge& edge : IncomingEdges()) {
+    for (CCliqueEdge& edge : IncomingEdges()) {
+        Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
         const CFactorDomain& separator = edge.GetSeparator();
         // Both lists are sorted, so one forward scan finds every position.
         CFastArray<int, 4> strides(domain.Size());
@@ -114,8 +121,17 @@ void CClique::buildIndexMaps()
         for (CFactorWalk walk(domain, strides); map.Size() < size; walk.Next()) {
             map.Add(walk.Index());
         }
-        indexMaps.Set(&edge.First(), std::move(map));
+        edge.receiverMap = std::move(map);
     }
+}
+
+const CCliqueEdge& CCliqueTree::Link(CClique& first, CClique& second)
+{
+    CCliqueEdge& there = AddEdge(std::make_unique<CCliqueEdge>(first, second));
+    CCliqueEdge& back = AddEdge(std::make_unique<CCliqueEdge>(second, first));
+    there.reverse = &back;
+    back.reverse = &there;
+    return there;
 }
 
 int CCliqueTree::GetValuesCount(int id) const
@@ -132,9 +148,26 @@ void CCliqueTree::Finalize()
         clique.index = cliques.Size();
         cliques.Add(&clique);
         for (const CFactorVariableInfo& info : clique.GetDomain()) {
-            cliquesOfVariable.GetOrCreateValue(info.Id).Add(clique.index);
+            const int run = variables.FindOrAdd(info.Id);
+            if (run == runStarts.Size()) {
+                runStarts.Add(0);
+            }
+            ++runStarts[run];
         }
         clique.buildIndexMaps();
+    }
+    // Counts become starts; each run is then filled in clique order, so it is ascending.
+    int start = 0;
+    for (int& run : runStarts) {
+        start += std::exchange(run, start);
+    }
+    runStarts.Add(start);
+    cliquesOfVariables.SetSize(start);
+    CArray<int> filled(runStarts.begin(), runStarts.end() - 1);
+    for (const CClique* clique : cliques) {
+        for (const CFactorVariableInfo& info : clique->GetDomain()) {
+            cliquesOfVariables[filled[variables.Find(info.Id)]++] = clique->index;
+        }
     }
     isFinalized = true;
 }
@@ -159,9 +192,10 @@ CClique* CCliqueTree::GetClique(int index) const
 std::span<const int> CCliqueTree::GetCliquesOfVariable(int id) const
 {
     requireFinalized();
-    const CFastArray<int, 4>* found = cliquesOfVariable.Lookup(id);
-    Require(found != nullptr, "no clique holds the variable {}", id);
-    return {found->GetPtr(), static_cast<std::size_t>(found->Size())};
+    const int run = variables.Find(id);
+    Require(run != NotFound, "no clique holds the variable {}", id);
+    return {
+        cliquesOfVariables.GetPtr() + runStarts[run], static_cast<std::size_t>(runStarts[run + 1] - runStarts[run])};
 }
 
 void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
@@ -169,10 +203,11 @@ void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
     const CClique& sender = edge.First();
     CClique& receiver = edge.Second();
     const int separatorSize = edge.GetSeparator().GetFactorValuesCount();
-    CArray<double> message = sumOnSeparator(sender, receiver, separatorSize);
-    const CIndexMap& map = fittingIndexMap(receiver, sender);
+    Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
+    CSeparatorValues message = sumOnSeparator(sender, edge.reverse->receiverMap, separatorSize);
+    const CIndexMap& map = fitting(edge.receiverMap, receiver);
     if (divideByReceiver) {
-        const CArray<double> own = sumOnSeparator(receiver, sender, separatorSize);
+        const CSeparatorValues own = sumOnSeparator(receiver, map, separatorSize);
         for (int index = 0; index < separatorSize; ++index) {
             message[index] = own[index] != 0 ? message[index] / own[index] : 0.0;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlatIndex.h"
+
 #include <Folion/GraphicalModels/Factor.h>
 #include <Toolset/SimpleGraph.h>
 
@@ -10,24 +12,36 @@ namespace Folion {
 
 class CClique;
 
-// The channel along which its first clique sends messages to its second.
+using CIndexMap = CFastArray<int, 16>;
+
+// The channel along which its first clique sends messages to its second. It holds what a message along it needs:
+// its second clique's index map for its first, and the edge back, which holds the first clique's map.
 class CCliqueEdge : public CSimpleGraphEdge<CClique> {
 public:
-    // Cliques without a common variable are an internal error. The edge is not linked yet.
-    CCliqueEdge(CClique& first, CClique& second, const CMap<int, int>& valueCounts);
+    // Cliques without a common variable are an internal error. The separator takes its counts from the cliques'
+    // domains, which took theirs from the tree. The edge is not linked yet.
+    CCliqueEdge(CClique& first, CClique& second);
 
     const CFactorDomain& GetSeparator() const { return separator; }
+    // The edge from the second clique to the first; null until the tree links them both ways.
+    const CCliqueEdge* GetReverse() const { return reverse; }
 
 private:
-    CFactorDomain separator;
-};
+    friend class CClique;
+    friend class CCliqueTree;
 
-using CIndexMap = CFastArray<int, 16>;
+    CFactorDomain separator;
+    const CCliqueEdge* reverse = nullptr;
+    // Built when the tree is finalized.
+    CIndexMap receiverMap;
+};
 
 class CClique : public CSimpleGraphNode<CCliqueEdge> {
 public:
     // The ids, ascending, and not none; each needs its count.
     CClique(std::span<const int> ids, const CMap<int, int>& valueCounts);
+    // The variables by increasing id, with their counts from the tree, and not none.
+    explicit CClique(CFactorDomain domain);
 
     const CFactorDomain& GetDomain() const { return domain; }
     bool Holds(int id) const;
@@ -43,7 +57,8 @@ public:
     CFactor& PotentialRW() { return potential; }
     CFactor& BeliefRW() { return belief; }
 
-    // Entry k is the index, over the separator with the neighbour, of the separator's part of assignment k.
+    // Entry k is the index, over the separator with the neighbour, of the separator's part of assignment k. Found
+    // among the clique's edges, for inspection: a message takes the map from its edge.
     const CIndexMap& GetIndexMap(const CClique& neighbour) const;
 
 private:
@@ -53,7 +68,6 @@ private:
     CFactor initialPotential;
     CFactor potential;
     CFactor belief;
-    CMap<const CClique*, CIndexMap> indexMaps;
     int index = NotFound;
 
     void buildIndexMaps();
@@ -67,7 +81,11 @@ public:
     // An id without a count is an internal error.
     int GetValuesCount(int id) const;
 
-    // Numbers the cliques in the order of the graph and builds their index maps. A second call is an internal error.
+    // Links the cliques by an edge each way, as every link of the tree is; returns the edge from first to second.
+    const CCliqueEdge& Link(CClique& first, CClique& second);
+
+    // Numbers the cliques in the order of the graph and builds their index maps. A second call, or an edge added
+    // without its way back, is an internal error.
     void Finalize();
 
     // These need a finalized tree.
@@ -83,7 +101,11 @@ public:
 private:
     CMap<int, int> valueCounts;
     CArray<CClique*> cliques;
-    CMap<int, CFastArray<int, 4>> cliquesOfVariable;
+    // The cliques of each variable, ascending, are a run of one array: run r lies between runStarts[r] and
+    // runStarts[r + 1], and a variable's run is its number in variables.
+    CFlatIndex<int> variables;
+    CArray<int> runStarts;
+    CArray<int> cliquesOfVariables;
     bool isFinalized = false;
 
     void requireFinalized() const;

@@ -1,111 +1,84 @@
 #include "CliqueTreeCreator.h"
+#include "FlatIndex.h"
 
 #include <Corbel/PriorityQueues.h>
 
-#include <set>
 #include <unordered_set>
 
 namespace Folion {
 
 namespace {
 
-struct CMoralNode;
+// A variable of the moral graph, known by its place in the graph's array. Its neighbours stand in the order of their
+// links, which is the order in which its elimination visits them; its domains in the order of their creation, which
+// is the order in which it consumes them. A consumed domain stays in the lists of its other variables and is passed
+// over there: that spares a search on every elimination in the long lists of the variables that every plate
+// instance shares.
+struct CMoralNode {
+    explicit CMoralNode(const CFactorVariableInfo& info) : Id(info.Id), ValuesCount(info.ValuesCount) {}
 
-struct CMoralEdge : CSimpleGraphEdge<CMoralNode> {
-    using CSimpleGraphEdge::CSimpleGraphEdge;
-};
-
-// A domain of the elimination: that of an input factor, or one that an elimination produced.
-struct CDomainNode : CListNode<CDomainNode>, CAllocatedOnCurrentManager {
-    CDomainNode(CArray<int> ids, int serial) : Ids(std::move(ids)), Serial(serial) {}
-
-    // Ascending.
-    const CArray<int> Ids;
-    // The order of creation, which is the order in which an elimination visits the domains it consumes.
-    const int Serial;
-    // For a produced domain, the clique that it came from.
-    CClique* Clique = nullptr;
-};
-
-struct CBySerial {
-    bool operator()(const CDomainNode* first, const CDomainNode* second) const
-    {
-        return first->Serial < second->Serial;
-    }
-};
-
-using CDomainSet = std::set<CDomainNode*, CBySerial, CAllocator<CDomainNode*>>;
-
-struct CMoralNode : CSimpleGraphNode<CMoralEdge> {
-    CMoralNode(int id, int index) : Id(id), Index(index) {}
-
-    const int Id;
-    const int Index;
+    int Id;
+    int ValuesCount;
     bool IsEliminated = false;
-    // The domains that hold the variable now.
-    CDomainSet Domains;
+    CFastArray<int, 8> Neighbours;
+    CFastArray<int, 4> Domains;
 };
 
-// Undirected: each link is an edge each way, so that the incoming list holds one edge from each neighbour.
-class CMoralGraph : public CSimpleGraph<CMoralNode, CMoralEdge> {
+// The links of the moral graph, as unordered pairs of node places.
+class CLinkSet {
 public:
-    bool HasEdge(const CMoralNode& first, const CMoralNode& second) const { return edges.contains(key(first, second)); }
-    void AddLink(CMoralNode& first, CMoralNode& second)
-    {
-        Require(!HasEdge(first, second), "the variables {} and {} are linked already", first.Id, second.Id);
-        AddEdge(std::make_unique<CMoralEdge>(first, second));
-        AddEdge(std::make_unique<CMoralEdge>(second, first));
-        edges.insert(key(first, second));
-        edges.insert(key(second, first));
-    }
+    bool Has(int first, int second) const { return pairs.Has(keyOf(first, second)); }
+    void Add(int first, int second) { pairs.FindOrAdd(keyOf(first, second)); }
 
 private:
-    std::unordered_set<std::uint64_t, std::hash<std::uint64_t>, std::equal_to<>, CAllocator<std::uint64_t>> edges;
+    CFlatIndex<std::uint64_t> pairs;
 
-    static std::uint64_t key(const CMoralNode& first, const CMoralNode& second)
+    static std::uint64_t keyOf(int first, int second)
     {
-        return static_cast<std::uint64_t>(first.Index) << 32 | static_cast<std::uint32_t>(second.Index);
+        return static_cast<std::uint64_t>(std::min(first, second)) << 32
+            | static_cast<std::uint32_t>(std::max(first, second));
     }
+};
+
+// A domain of the elimination: that of an input factor, or one that an elimination produced. Its variables, by
+// increasing id, are a run of the elimination's members array.
+struct CDomain {
+    int Begin;
+    int Size;
+    // For a produced domain, the clique that it came from.
+    CClique* Clique = nullptr;
+    bool IsConsumed = false;
 };
 
 struct CNodeWithDegree {
-    CMoralNode* Node;
+    int Node;
     int Degree;
+    int Position = -1;
 };
 
-using CNodesQueue = Corbel::CDeletionPriorityQueue<CNodeWithDegree,
-    Corbel::CAscendingByMember<CNodeWithDegree, &CNodeWithDegree::Degree>>;
+using CNodesQueue = Corbel::CIntrusiveDeletionPriorityQueue<CNodeWithDegree,
+    Corbel::CAscendingByMember<CNodeWithDegree, &CNodeWithDegree::Degree>, &CNodeWithDegree::Position>;
 
 class CElimination {
 public:
     CElimination(const CArray<CFactor>& factors, CCliqueTree& tree) : factors(factors), tree(tree) {}
     CElimination(const CElimination&) = delete;
-    ~CElimination()
-    {
-        while (!domains.IsEmpty()) {
-            delete domains.First();
-        }
-    }
 
     void Run()
     {
         buildMoralGraph();
+        CArray<int> domain;
         for (const CFactor& factor : factors) {
-            CArray<int> ids;
+            domain.DeleteAll();
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
-                ids.Add(info.Id);
+                domain.Add(placeOf.Find(info.Id));
             }
-            std::ranges::sort(ids);
-            addDomain(std::move(ids));
-        }
-        for (CDomainNode& domain : domains) {
-            for (const int id : domain.Ids) {
-                nodes.Get(id)->Domains.insert(&domain);
-            }
+            sortById(domain);
+            addDomain(domain);
         }
         createNodesQueue();
         while (!queue.IsEmpty()) {
-            eliminateNode(*queue.Pop()->Node);
+            eliminateNode(queue.Pop()->Node);
         }
         mergeContainedCliques();
     }
@@ -113,20 +86,31 @@ public:
 private:
     const CArray<CFactor>& factors;
     CCliqueTree& tree;
-    CMoralGraph graph;
-    CMap<int, CMoralNode*> nodes;
-    CList<CDomainNode> domains;
-    int domainsCreated = 0;
+    // The places of the variables, in the order in which the factors name them.
+    CArray<CMoralNode> nodes;
+    CFlatIndex<int> placeOf;
+    CLinkSet links;
+    CArray<CDomain> domains;
+    CArray<int> members;
     CArray<CNodeWithDegree> elements;
     CNodesQueue queue;
+
+    std::span<const int> membersOf(const CDomain& domain) const
+    {
+        return {members.GetPtr() + domain.Begin, static_cast<std::size_t>(domain.Size)};
+    }
+    void sortById(CArray<int>& places) const
+    {
+        std::ranges::sort(places, std::less(), [this](int place) { return nodes[place].Id; });
+    }
 
     // Nodes in the order in which the factors name the variables; the first factor fixes a variable's count.
     void buildMoralGraph()
     {
         for (const CFactor& factor : factors) {
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
-                if (!nodes.Has(info.Id)) {
-                    nodes.Set(info.Id, &graph.AddNode(std::make_unique<CMoralNode>(info.Id, nodes.Size())));
+                if (placeOf.FindOrAdd(info.Id) == nodes.Size()) {
+                    nodes.Add(CMoralNode(info));
                     tree.ValueCountsRW().Set(info.Id, info.ValuesCount);
                 }
             }
@@ -135,116 +119,118 @@ private:
             const CFactorDomain& domain = factor.GetDomain();
             for (int first = 0; first < domain.Size(); ++first) {
                 for (int second = first + 1; second < domain.Size(); ++second) {
-                    CMoralNode& u = *nodes.Get(domain[first].Id);
-                    CMoralNode& v = *nodes.Get(domain[second].Id);
-                    if (!graph.HasEdge(u, v)) {
-                        graph.AddLink(u, v);
+                    const int u = placeOf.Find(domain[first].Id);
+                    const int v = placeOf.Find(domain[second].Id);
+                    if (!links.Has(u, v)) {
+                        link(u, v);
                     }
                 }
             }
         }
     }
 
-    CDomainNode& addDomain(CArray<int> ids)
+    void link(int first, int second)
     {
-        auto* domain = new CDomainNode(std::move(ids), domainsCreated++);
-        domains.AddLast(*domain);
-        return *domain;
+        links.Add(first, second);
+        nodes[first].Neighbours.Add(second);
+        nodes[second].Neighbours.Add(first);
+    }
+
+    // The places must be sorted by id. The new domain joins the lists of its variables.
+    int addDomain(std::span<const int> places)
+    {
+        const int index = domains.Size();
+        domains.Add({members.Size(), static_cast<int>(places.size())});
+        members.Append(places);
+        for (const int place : places) {
+            nodes[place].Domains.Add(index);
+        }
+        return index;
     }
 
     void createNodesQueue()
     {
         elements.SetBufferSize(nodes.Size());
-        for (CMoralNode& node : graph.Nodes()) {
-            int degree = 0;
-            for (const CMoralEdge& edge : node.IncomingEdges()) {
-                degree += edge.First().IsEliminated ? 0 : 1;
-            }
-            elements.Add({&node, degree});
+        for (int place = 0; place < nodes.Size(); ++place) {
+            elements.Add({place, nodes[place].Neighbours.Size()});
             queue.Push(&elements.Last());
         }
     }
 
     // The node's clique is the union of the domains that hold it. Those domains are consumed: the union less the
     // node takes their place, and the clique is linked to the cliques that they came from.
-    void eliminateNode(CMoralNode& node)
+    void eliminateNode(int place)
     {
-        CArray<int> ids = unionOf(node.Domains);
-        Require(!ids.IsEmpty(), "the variable {} has no domain to eliminate", node.Id);
-        CClique& clique = tree.AddNode(std::make_unique<CClique>(ids, tree.GetValueCounts()));
-        const int position = ids.Find(node.Id);
+        CMoralNode& node = nodes[place];
+        CFastArray<int, 8> consumed;
+        CArray<int> places;
+        for (const int index : node.Domains) {
+            if (!domains[index].IsConsumed) {
+                consumed.Add(index);
+                places.Append(membersOf(domains[index]));
+            }
+        }
+        sortById(places);
+        places.SetSize(static_cast<int>(std::unique(places.begin(), places.end()) - places.begin()));
+        Require(!places.IsEmpty(), "the variable {} has no domain to eliminate", node.Id);
+        CFactorDomain variables;
+        for (const int member : places) {
+            variables.Add({nodes[member].Id, nodes[member].ValuesCount});
+        }
+        CClique& clique = tree.AddNode(std::make_unique<CClique>(std::move(variables)));
+        const int position = places.Find(place);
         Require(position != NotFound, "the variable {} is missing from its own union", node.Id);
-        ids.DeleteAt(position);
-        CDomainNode& produced = addDomain(std::move(ids));
-        produced.Clique = &clique;
+        places.DeleteAt(position);
 
-        const CDomainSet consumed = std::exchange(node.Domains, {});
-        for (CDomainNode* domain : consumed) {
-            for (const int id : domain->Ids) {
-                if (id != node.Id) {
-                    nodes.Get(id)->Domains.erase(domain);
-                }
+        for (const int index : consumed) {
+            domains[index].IsConsumed = true;
+        }
+        node.Domains.DeleteAll();
+        const int produced = addDomain(places);
+        domains[produced].Clique = &clique;
+        for (const int index : consumed) {
+            if (domains[index].Clique != nullptr) {
+                link(clique, *domains[index].Clique);
             }
         }
-        for (const int id : produced.Ids) {
-            nodes.Get(id)->Domains.insert(&produced);
-        }
-        for (CDomainNode* domain : consumed) {
-            if (domain->Clique != nullptr) {
-                link(clique, *domain->Clique);
-            }
-            delete domain;
-        }
-        updateNeighbours(node);
+        updateNeighbours(place);
         node.IsEliminated = true;
-    }
-
-    static CArray<int> unionOf(const CDomainSet& domains)
-    {
-        CArray<int> ids;
-        for (const CDomainNode* domain : domains) {
-            ids.Append(domain->Ids);
-        }
-        std::ranges::sort(ids);
-        ids.SetSize(static_cast<int>(std::unique(ids.begin(), ids.end()) - ids.begin()));
-        return ids;
     }
 
     // An edge each way. The edges it adds, when asked.
     void link(CClique& first, CClique& second, CArray<const CCliqueEdge*>* added = nullptr)
     {
-        const CCliqueEdge& there = tree.AddEdge(std::make_unique<CCliqueEdge>(first, second, tree.GetValueCounts()));
-        const CCliqueEdge& back = tree.AddEdge(std::make_unique<CCliqueEdge>(second, first, tree.GetValueCounts()));
+        const CCliqueEdge& there = tree.Link(first, second);
         if (added != nullptr) {
             added->Add(&there);
-            added->Add(&back);
+            added->Add(there.GetReverse());
         }
     }
 
     // The neighbours that are left lose the node and gain the fill-in links between them.
-    void updateNeighbours(const CMoralNode& node)
+    void updateNeighbours(int place)
     {
-        CArray<CMoralNode*> neighbours;
-        for (const CMoralEdge& edge : node.IncomingEdges()) {
-            if (!edge.First().IsEliminated) {
-                neighbours.Add(&edge.First());
+        CFastArray<int, 8> neighbours;
+        for (const int neighbour : nodes[place].Neighbours) {
+            if (!nodes[neighbour].IsEliminated) {
+                neighbours.Add(neighbour);
             }
         }
-        for (CMoralNode* neighbour : neighbours) {
-            queue.Delete(&elements[neighbour->Index]);
+        for (const int neighbour : neighbours) {
+            queue.Delete(&elements[neighbour]);
         }
         for (int first = 0; first < neighbours.Size(); ++first) {
             for (int second = first + 1; second < neighbours.Size(); ++second) {
-                if (!graph.HasEdge(*neighbours[first], *neighbours[second])) {
-                    graph.AddLink(*neighbours[first], *neighbours[second]);
-                    ++elements[neighbours[first]->Index].Degree;
-                    ++elements[neighbours[second]->Index].Degree;
+                if (!links.Has(neighbours[first], neighbours[second])) {
+                    link(neighbours[first], neighbours[second]);
+                    ++elements[neighbours[first]].Degree;
+                    ++elements[neighbours[second]].Degree;
                 }
             }
-            --elements[neighbours[first]->Index].Degree;
+            --elements[neighbours[first]].Degree;
         }
-        for (CMoralNode* neighbour : neighbours) {
-            queue.Push(&elements[neighbour->Index]);
+        for (const int neighbour : neighbours) {
+            queue.Push(&elements[neighbour]);
         }
     }
 

@@ -145,6 +145,13 @@ void CFactor::ProjectOn(const CFactorDomain& target)
         *this = CFactor();
         return;
     }
+    values = ProjectedValues(*this, target);
+    domain = target;
+}
+
+CFloatVector ProjectedValues(const CFactor& factor, const CFactorDomain& target)
+{
+    const CFactorDomain& domain = factor.GetDomain();
     CFastArray<int, 4> targetStrides(domain.Size());
     int stride = 1;
     for (const CFactorVariableInfo& info : target) {
@@ -158,12 +165,11 @@ void CFactor::ProjectOn(const CFactorDomain& target)
     CFloatVector projection(target.GetFactorValuesCount());
     double* sums = projection.CopyOnWrite();
     CFactorWalk walk(domain, targetStrides);
-    for (const double value : values) {
+    for (const double value : factor.GetValues()) {
         sums[walk.Index()] += value;
         walk.Next();
     }
-    domain = target;
-    values = projection;
+    return projection;
 }
 
 void CFactor::ProjectOn(int id)

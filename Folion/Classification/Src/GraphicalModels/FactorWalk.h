@@ -38,6 +38,10 @@ private:
     int index = 0;
 };
 
+// The sums of the factor's values over each assignment of the target, whose variables the factor must hold with the
+// same counts: what ProjectOn keeps, for a caller that must leave the factor as it is.
+CFloatVector ProjectedValues(const CFactor& factor, const CFactorDomain& target);
+
 // The strides of the domain's own layout.
 inline CFastArray<int, 4> GetStrides(const CFactorDomain& domain)
 {

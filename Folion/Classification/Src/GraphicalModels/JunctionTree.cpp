@@ -103,9 +103,10 @@ CJunctionTree::CJunctionTree(const CArray<CFactor>& factors) : factors(factors)
 
 CJunctionTree::~CJunctionTree()
 {
-    // All that lies in the engine's heap goes before the heap. Callers keep the weights that they shared.
+    // Callers keep the weights that they shared, so the evidence lets go of them first. The tree holds nothing but
+    // what lies in the engine's heap, so it goes with the heap in one step instead of block by block.
     evidence = {};
-    tree.reset();
+    static_cast<void>(tree.release());
     memory.Destroy(true);
 }
 
@@ -222,13 +223,15 @@ CFactor CJunctionTree::GetMarginal(int id)
         const CMemoryManagerSwitcher ownMemory(&memory);
         calibrate();
     }
+    // The belief projected on the variable, as ProjectOn would leave a copy, but in new values either way: the
+    // marginal outlives the engine, so it must not share values that lie in the engine's heap.
     const CFactor& belief = firstCliqueOf(id).GetBelief();
-    CFactor marginal = belief;
-    marginal.ProjectOn(id);
-    // The marginal outlives the engine, so it must not share values that lie in the engine's heap.
-    if (marginal.GetValues().GetPtr() == belief.GetValues().GetPtr()) {
-        marginal = CFactor(id, CFloatVector(belief.GetValues().Size(), belief.GetValues().GetPtr()));
-    }
+    const CFactorDomain& domain = belief.GetDomain();
+    const int position = domain.Find(id);
+    Require(position != NotFound, "the first clique of the variable {} lacks it", id);
+    CFactor marginal(id,
+        domain.Size() == 1 ? CFloatVector(belief.GetValues().Size(), belief.GetValues().GetPtr())
+                           : ProjectedValues(belief, CFactorDomain{domain[position]}));
     marginal.Normalize();
     return marginal;
 }

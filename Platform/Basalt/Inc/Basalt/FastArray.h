@@ -35,37 +35,37 @@ public:
         return *this;
     }
 
-    int Size() const { return size; }
-    bool IsEmpty() const { return size == 0; }
+    int Size() const { return count; }
+    bool IsEmpty() const { return count == 0; }
     T* GetPtr() { return items; }
     const T* GetPtr() const { return items; }
     T& operator[](int index)
     {
-        RequireIndex(index, size);
+        RequireIndex(index, count);
         return items[index];
     }
     const T& operator[](int index) const
     {
-        RequireIndex(index, size);
+        RequireIndex(index, count);
         return items[index];
     }
-    T& Last() { return (*this)[size - 1]; }
-    const T& Last() const { return (*this)[size - 1]; }
+    T& Last() { return (*this)[count - 1]; }
+    const T& Last() const { return (*this)[count - 1]; }
 
     T* begin() { return items; }
-    T* end() { return items + size; }
+    T* end() { return items + count; }
     const T* begin() const { return items; }
-    const T* end() const { return items + size; }
+    const T* end() const { return items + count; }
 
     // New elements are value-initialized.
     void SetSize(int newSize)
     {
         Require(newSize >= 0, "the array size {} is negative", newSize);
         Grow(newSize);
-        if (newSize > size) {
+        if (newSize > count) {
             std::uninitialized_value_construct(end(), items + newSize);
         }
-        size = newSize;
+        count = newSize;
     }
     void Grow(int room)
     {
@@ -78,21 +78,21 @@ public:
     {
         Grow(static_cast<int>(values.size()));
         std::uninitialized_copy(values.begin(), values.end(), items);
-        size = static_cast<int>(values.size());
+        count = static_cast<int>(values.size());
     }
     void Add(T value)
     {
-        Grow(size + 1);
-        std::construct_at(items + size++, value);
+        Grow(count + 1);
+        std::construct_at(items + count++, value);
     }
     void DeleteAt(int index)
     {
-        RequireIndex(index, size);
+        RequireIndex(index, count);
         std::copy(items + index + 1, end(), items + index);
-        --size;
+        --count;
     }
-    void DeleteLast() { DeleteAt(size - 1); }
-    void DeleteAll() { size = 0; }
+    void DeleteLast() { DeleteAt(count - 1); }
+    void DeleteAll() { count = 0; }
 
     friend bool operator==(const CFastArray& left, const CFastArray& right)
     {
@@ -101,7 +101,9 @@ public:
 
 private:
     T* items = inlineItems();
-    int size = 0;
+    // Not named size: the standard's range checks, which std::span makes of this array, would probe a private member
+    // of that name, and g++ reports every probe.
+    int count = 0;
     int capacity = InlineSize;
     alignas(T) std::byte inlineRoom[InlineSize * sizeof(T)];
 
@@ -127,11 +129,11 @@ private:
     {
         if (other.items == other.inlineItems()) {
             items = inlineItems();
-            std::uninitialized_copy_n(other.items, std::min(other.size, InlineSize), items);
+            std::uninitialized_copy_n(other.items, std::min(other.count, InlineSize), items);
         } else {
             items = std::exchange(other.items, other.inlineItems());
         }
-        size = std::exchange(other.size, 0);
+        count = std::exchange(other.count, 0);
         capacity = std::exchange(other.capacity, InlineSize);
     }
 };

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
 #include <random>
+#include <unordered_map>
 
 #include <EnumeratingInferenceEngine.h>
+#include <FlatIndex.h>
 #include <JunctionTree.h>
 #include <malloc.h>
 
@@ -285,8 +287,7 @@ TEST(InferenceEngines, AMessageMultipliesByTheSendersMarginal)
     const int second[] = {2, 3};
     CClique& sender = tree.AddNode(std::make_unique<CClique>(first, tree.GetValueCounts()));
     CClique& receiver = tree.AddNode(std::make_unique<CClique>(second, tree.GetValueCounts()));
-    const CCliqueEdge& edge = tree.AddEdge(std::make_unique<CCliqueEdge>(sender, receiver, tree.GetValueCounts()));
-    tree.AddEdge(std::make_unique<CCliqueEdge>(receiver, sender, tree.GetValueCounts()));
+    const CCliqueEdge& edge = tree.Link(sender, receiver);
     EXPECT_INTERNAL_ERROR(tree.GetClique(0));
     tree.Finalize();
     sender.BeliefRW() = CFactor(sender.GetDomain(), {0.1, 0.2, 0.3, 0.4});
@@ -357,6 +358,33 @@ TEST(InferenceEngines, MemoryStaysLevelOverManyChangesOfEvidence)
     const std::size_t before = bytesInUse();
     changeAndAsk(2000);
     EXPECT_LT(bytesInUse(), before + 64 * 1024);
+}
+
+// The flat table behind the trees' look-ups by variable numbers keys as a plain map would, through its growth,
+// with keys that collide in their low bits, negative ones and pairs packed into 64 bits.
+TEST(InferenceEngines, TheFlatIndexNumbersKeysInTheOrderOfTheirArrival)
+{
+    const auto check = [](auto keyOf) {
+        using TKey = decltype(keyOf(0));
+        std::mt19937 random(9);
+        CFlatIndex<TKey> index;
+        std::unordered_map<TKey, int> numbers;
+        for (int step = 0; step < 20000; ++step) {
+            const TKey key = keyOf(static_cast<int>(random() % 6000));
+            const auto known = numbers.find(key);
+            if (random() % 2 == 0) {
+                ASSERT_EQ(index.Find(key), known == numbers.end() ? NotFound : known->second);
+            } else {
+                const int expected = known == numbers.end() ? static_cast<int>(numbers.size()) : known->second;
+                numbers.emplace(key, expected);
+                ASSERT_EQ(index.FindOrAdd(key), expected);
+            }
+            ASSERT_EQ(index.Size(), std::ssize(numbers));
+        }
+    };
+    check([](int value) { return value * 1024; });
+    check([](int value) { return 3000 - value; });
+    check([](int value) { return static_cast<std::uint64_t>(value % 77) << 32 | static_cast<std::uint32_t>(value); });
 }
 
 } // namespace Testing

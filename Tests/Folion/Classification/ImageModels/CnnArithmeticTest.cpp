@@ -3,8 +3,11 @@
 #include "Cnn/MatrixNd.h"
 #include "TestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <random>
 
 using namespace Folion;
 using namespace Folion::CNN;
@@ -104,6 +107,31 @@ TEST(Activations, SigmoidIsTheSameCurveInBothForms)
         }
         EXPECT_EQ(output[0], 0);
         EXPECT_EQ(output[6], 1);
+    }
+}
+
+// The vector form clamps where the scalar form branches: a sweep through the curve and its ends, and random finite
+// values of every magnitude.
+TEST(Activations, TheVectorSigmoidGivesTheScalarBitsForEveryFiniteValue)
+{
+    std::vector<float> input;
+    for (int step = -50000; step <= 50000; ++step) {
+        input.push_back(static_cast<float>(step) / 10000);
+    }
+    std::mt19937 random(3);
+    while (input.size() % 4 != 0 || input.size() < 300000) {
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        if (std::isfinite(value)) {
+            input.push_back(value);
+        }
+    }
+    const int count = static_cast<int>(input.size());
+    std::vector<float> scalar(input.size()), vector(input.size());
+    ApplySigmoid(input.data(), count, scalar.data(), Scalar);
+    ApplySigmoid(input.data(), count, vector.data(), Vector);
+    for (int index = 0; index < count; ++index) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(vector[index]), std::bit_cast<std::uint32_t>(scalar[index]))
+            << input[index];
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Cnn/CnnAveragePoolingSubsamplingLayer.h"
 #include "Cnn/CnnConvolutionalLayer.h"
 #include "Cnn/CnnOutputLayer.h"
+#include "InstructionSetSupport.h"
 #include "ModelSupport.h"
 
 #include <random>
@@ -160,13 +161,18 @@ float vectorFormConvolution(const CMatrix3& input, const CConvolutionalLayer::CK
     return total;
 }
 
-// Kernels go through the vector form in groups of eight and four, and one by one for the rest: each of them adds in
-// the one order.
-TEST(ConvolutionalLayer, TheVectorFormAddsLaneSumsRowByRowForEveryKernel)
+class ConvolutionalLayerVectorForm : public CInstructionSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , ConvolutionalLayerVectorForm, testing::ValuesIn(RunnableInstructionSets()), InstructionSetTestName);
+
+// Kernels go through the vector form in groups of sixteen and eight where the processor has AVX2, of eight and four,
+// and one by one for the rest: each of them adds in the one order.
+TEST_P(ConvolutionalLayerVectorForm, AddsLaneSumsRowByRowForEveryKernel)
 {
     std::mt19937 random(8);
     std::uniform_real_distribution<float> value(-2, 2);
-    for (const int kernels : {1, 4, 8, 13}) {
+    for (const int kernels : {1, 4, 8, 13, 16, 29}) {
         CConvolutionalLayer layer(Vector);
         layer.SetActivationFunctionType(TActivationFunctionType::PositivePart);
         for (int kernel = 0; kernel < kernels; ++kernel) {

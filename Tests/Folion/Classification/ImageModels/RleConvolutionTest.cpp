@@ -1,5 +1,6 @@
 #include "Cnn/CnnInputLayer.h"
 #include "ImageSupport.h"
+#include "InstructionSetSupport.h"
 
 using namespace Folion;
 using namespace Folion::CNN;
@@ -9,6 +10,10 @@ namespace {
 
 constexpr bool Scalar = true;
 constexpr bool Vector = false;
+
+class RleConvolution : public CInstructionSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(, RleConvolution, testing::ValuesIn(RunnableInstructionSets()), InstructionSetTestName);
 
 // k x k x count random weights, not turned.
 CMatrix3 randomKernels(CRandomImages& random, int k, int count, bool form)
@@ -50,7 +55,7 @@ void expectNaiveConvolutions(const CMatrix3& result, const CPixels& pixels, cons
     }
 }
 
-TEST(RleConvolution, EqualsThePixelWiseConvolutionOnRandomImages)
+TEST_P(RleConvolution, EqualsThePixelWiseConvolutionOnRandomImages)
 {
     CRandomImages random(7);
     for (int round = 0; round < 400; ++round) {
@@ -76,7 +81,7 @@ TEST(RleConvolution, EqualsThePixelWiseConvolutionOnRandomImages)
     }
 }
 
-TEST(RleConvolution, APixelReachesOneCellThroughAKernelCorner)
+TEST_P(RleConvolution, APixelReachesOneCellThroughAKernelCorner)
 {
     for (const bool form : {Scalar, Vector}) {
         CMatrix3 kernels(3, 3, 1, form == Vector);
@@ -92,7 +97,7 @@ TEST(RleConvolution, APixelReachesOneCellThroughAKernelCorner)
     }
 }
 
-TEST(RleConvolution, RefusesSizesThatDoNotFit)
+TEST_P(RleConvolution, RefusesSizesThatDoNotFit)
 {
     const CMatrix3 kernels(3, 3, 2, true);
     EXPECT_ERROR("InternalError CNNRleImageConvolutionsCalculator 41",

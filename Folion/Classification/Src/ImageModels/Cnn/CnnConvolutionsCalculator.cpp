@@ -1,4 +1,5 @@
 #include "CnnConvolutionsCalculator.h"
+#include "InstructionSets.h"
 
 #include <algorithm>
 
@@ -169,7 +170,7 @@ CConvolutionsCalculator::CConvolutionsCalculator(
     for (const CMatrix3& kernel : alignedKernels) {
         kernelValues.Add(kernel.GetPtr());
     }
-    if (!isSseProhibited && isUniform && __builtin_cpu_supports("avx2")) {
+    if (!isSseProhibited && isUniform && CanUseInstructionSet(TInstructionSet::Avx2)) {
         pairedKernels = pairKernels(kernelValues, k, k * alignedKernels.First().Stride());
     }
 }

@@ -1,5 +1,6 @@
 #include "CnnRleImageConvolutionsCalculator.h"
 #include "FloatArrays.h"
+#include "InstructionSets.h"
 
 #include <immintrin.h>
 
@@ -19,7 +20,7 @@ CRleImageConvolutionsCalculator::CRleImageConvolutionsCalculator(
     Require(isSseProhibited || kernels.Stride() % 4 == 0,
         {"CNNRleImageConvolutionsCalculator", 47, "the kernels' stride {} is no multiple of 4"}, kernels.Stride());
     output = CMatrix3(imageSize.Height - k + 1, imageSize.Width - k + 1, kernels.Channels(), !isSseProhibited);
-    isWide = !isSseProhibited && output.Stride() % 8 == 0 && __builtin_cpu_supports("avx2");
+    isWide = !isSseProhibited && output.Stride() % 8 == 0 && CanUseInstructionSet(TInstructionSet::Avx2);
 }
 
 CMatrix3 CRleImageConvolutionsCalculator::Calculate(const Image::IImage* image)

@@ -1,6 +1,8 @@
+#include "InstructionSets.h"
 #include "RadialRows.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Folion {
 
@@ -20,12 +22,64 @@ std::vector<T> layOut(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns
     return values;
 }
 
+// One block's squared distances, each row's in a double of its own, column after column. Inlined into the form of
+// each instruction set, which the compiler vectorizes for that set. None contracts a multiply and an add (the module
+// is built without contraction), and the lanes never meet, so every form gives the same bits.
+template<class T>
+[[gnu::always_inline]] inline void sumBlock(const T* value, const float* object, int columns, double* distances)
+{
+    constexpr int lanes = CRadialRows::Lanes;
+    double sums[lanes] = {};
+    for (int column = 0; column < columns; ++column, value += lanes) {
+        for (int lane = 0; lane < lanes; ++lane) {
+            if constexpr (std::is_same_v<T, float>) {
+                const float difference = object[column] - value[lane];
+                sums[lane] += static_cast<double>(difference * difference);
+            } else {
+                const double difference = static_cast<double>(object[column]) - value[lane];
+                sums[lane] += difference * difference;
+            }
+        }
+    }
+    std::copy(sums, sums + lanes, distances);
+}
+
+template<class T>
+[[gnu::target("avx512f")]] void sumBlockAvx512(const T* value, const float* object, int columns, double* distances)
+{
+    sumBlock(value, object, columns, distances);
+}
+
+template<class T>
+[[gnu::target("avx2")]] void sumBlockAvx2(const T* value, const float* object, int columns, double* distances)
+{
+    sumBlock(value, object, columns, distances);
+}
+
+template<class T>
+void sumBlockBaseline(const T* value, const float* object, int columns, double* distances)
+{
+    sumBlock(value, object, columns, distances);
+}
+
 } // namespace
+
+struct CRadialRows::CBlockSums {
+    TInstructionSet Set;
+    void (*Floats)(const float* value, const float* object, int columns, double* distances);
+    void (*Doubles)(const double* value, const float* object, int columns, double* distances);
+};
 
 CRadialRows::CRadialRows(
     const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma) :
     rowsCount(rows.Size()), columnsCount(columns), precision(precision), gamma(gamma)
 {
+    static constexpr CBlockSums forms[] = {
+        {TInstructionSet::Avx512, sumBlockAvx512<float>, sumBlockAvx512<double>},
+        {TInstructionSet::Avx2, sumBlockAvx2<float>, sumBlockAvx2<double>},
+        {TInstructionSet::Baseline, sumBlockBaseline<float>, sumBlockBaseline<double>},
+    };
+    blockSums = std::ranges::find_if(forms, [](const CBlockSums& form) { return CanUseInstructionSet(form.Set); });
     if (precision == TPrecision::Float) {
         floatValues = layOut<float>(rows, columns);
     } else {
@@ -33,40 +87,14 @@ CRadialRows::CRadialRows(
     }
 }
 
-// Compiled for each instruction set and chosen when the module loads. No set brings in a fused multiply-add, and
-// the lanes never meet, so every one gives the same bits. The thread sanitizer cannot run the choosing code, which
-// the loader calls before the sanitizer has started, so its builds take the default alone; so do clang's, whose
-// version 14 leaves the callers in other files without the function.
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
-#define FOLION_INSTRUCTION_SET_CLONES
-#else
-#define FOLION_INSTRUCTION_SET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-
-FOLION_INSTRUCTION_SET_CLONES void CRadialRows::calcBlock(
-    std::span<const float> object, int block, double* distances) const
+void CRadialRows::calcBlock(std::span<const float> object, int block, double* distances) const
 {
     const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
-    double sums[Lanes] = {};
     if (precision == TPrecision::Float) {
-        const float* value = floatValues.data() + blockStart;
-        for (int column = 0; column < columnsCount; ++column, value += Lanes) {
-            for (int lane = 0; lane < Lanes; ++lane) {
-                const float difference = object[column] - value[lane];
-                sums[lane] += static_cast<double>(difference * difference);
-            }
-        }
+        blockSums->Floats(floatValues.data() + blockStart, object.data(), columnsCount, distances);
     } else {
-        const double* value = doubleValues.data() + blockStart;
-        for (int column = 0; column < columnsCount; ++column, value += Lanes) {
-            const double element = object[column];
-            for (int lane = 0; lane < Lanes; ++lane) {
-                const double difference = element - value[lane];
-                sums[lane] += difference * difference;
-            }
-        }
+        blockSums->Doubles(doubleValues.data() + blockStart, object.data(), columnsCount, distances);
     }
-    std::copy(sums, sums + Lanes, distances);
 }
 
 } // namespace Folion

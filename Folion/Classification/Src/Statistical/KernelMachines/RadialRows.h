@@ -22,6 +22,7 @@ public:
     enum class TPrecision { Float, Double };
 
     CRadialRows() = default;
+    // The blocks are summed with the widest instruction set that may be used when the rows are made.
     CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma);
 
     int RowsCount() const { return rowsCount; }
@@ -49,6 +50,9 @@ private:
     int columnsCount = 0;
     TPrecision precision = TPrecision::Float;
     double gamma = 0;
+    // The forms of one instruction set.
+    struct CBlockSums;
+    const CBlockSums* blockSums = nullptr;
 
     void calcBlock(std::span<const float> object, int block, double* distances) const;
 };

@@ -51,7 +51,25 @@ struct CTileArgs {
     float* Output;          // the tile's first output
     int Channels;           // output channels of the whole layer, between the tile's pixels in the output
     int Valid;              // output channels of the panel that exist
+    // The end of the band's outputs, when whatever follows a pixel there is written after the pixel: a single panel
+    // and no residual to read there. Null otherwise.
+    const float* OverwrittenBefore;
 };
+
+// Adds the residual to the first count outputs at `at` and stores them. A vector that a pixel does not fill is
+// stored whole where the outputs past the pixel are written later, which costs far less than storing it lane by lane.
+HWY_INLINE void storeOutputs(D d, V value, const CTileArgs& args, std::size_t at, int count)
+{
+    if (args.Residual != nullptr) {
+        value =
+            hn::Add(value, count >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, count));
+    }
+    if (count >= Lanes || (args.OverwrittenBefore != nullptr && args.Output + at + Lanes <= args.OverwrittenBefore)) {
+        hn::StoreU(value, d, args.Output + at);
+    } else {
+        storeFirst(d, value, args.Output + at, count);
+    }
+}
 
 struct CEpilogue {
     CActivationDesc Activation;
@@ -103,23 +121,11 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
             }
         }
     }
-    for (int v = 0; v < NV; ++v) {
-        const int left = args.Valid - v * Lanes;
-        if (left <= 0) {
-            break;
-        }
-        for (int m = 0; m < MR; ++m) {
+    // Pixel by pixel, in order, so that a whole vector stored past a pixel's outputs lands before the next pixel's.
+    for (int m = 0; m < MR; ++m) {
+        for (int v = 0; v < NV && v * Lanes < args.Valid; ++v) {
             const std::size_t at = static_cast<std::size_t>(m) * args.Channels + v * Lanes;
-            V value = epilogue.Apply(d, sums[m][v]);
-            if (args.Residual != nullptr) {
-                value = hn::Add(
-                    value, left >= Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, left));
-            }
-            if (left >= Lanes) {
-                hn::StoreU(value, d, args.Output + at);
-            } else {
-                storeFirst(d, value, args.Output + at, left);
-            }
+            storeOutputs(d, epilogue.Apply(d, sums[m][v]), args, at, args.Valid - v * Lanes);
         }
     }
 }
@@ -183,17 +189,7 @@ HWY_NOINLINE void pairedTile(const CConvParams& params, const CTileArgs& args, c
     }
     for (int m = 0; m < MR; ++m) {
         const V total = joinPairs(d, sums[m][0], sums[m][1]);
-        const std::size_t at = static_cast<std::size_t>(m) * args.Channels;
-        V value = epilogue.Apply(d, total);
-        if (args.Residual != nullptr) {
-            value = hn::Add(value,
-                args.Valid == Lanes ? hn::LoadU(d, args.Residual + at) : loadFirst(d, args.Residual + at, args.Valid));
-        }
-        if (args.Valid == Lanes) {
-            hn::StoreU(value, d, args.Output + at);
-        } else {
-            storeFirst(d, value, args.Output + at, args.Valid);
-        }
+        storeOutputs(d, epilogue.Apply(d, total), args, static_cast<std::size_t>(m) * args.Channels, args.Valid);
     }
 }
 
@@ -322,6 +318,9 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
     const bool isFlat = params.FilterHeight == 1 && params.FilterWidth == 1 && params.StrideHeight == 1
         && params.StrideWidth == 1 && params.PaddingHeight == 0 && params.PaddingWidth == 0;
     const int rows = isFlat ? 1 : last - first;
+    const float* end = panelCount == 1 && residual == nullptr
+        ? output + static_cast<std::size_t>(last) * outWidth * params.FilterCount
+        : nullptr;
     const int width = isFlat ? (last - first) * outWidth : outWidth;
     for (int panel = 0; panel < panelCount; ++panel) {
         for (int y = first; y < first + rows; ++y) {
@@ -330,7 +329,8 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
                 static_cast<std::size_t>(params.StrideWidth) * channels, params.DilationHeight * pitch,
                 static_cast<std::size_t>(params.DilationWidth) * channels,
                 panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
-                output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block)};
+                output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block),
+                end};
             row<MR, NV, Paired>(params, args, width, epilogue);
         }
     }
@@ -383,16 +383,25 @@ private:
     }
 };
 
+// The values of a band's input, and the count of weights (1 MB of them, twice the second-level cache of the
+// processors measured) beyond which a layer takes larger bands.
+constexpr std::size_t BandValues = 32768;
+constexpr std::size_t LargeWeights = 262144;
+
 template<int NV, bool Paired = false>
 void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
     int width, int outHeight, int outWidth, const float* residual, float* output)
 {
     const bool isPadded = params.PaddingHeight > 0 || params.PaddingWidth > 0;
     const std::size_t pitch = static_cast<std::size_t>(width + 2 * params.PaddingWidth) * params.InputChannels;
-    // Bands of rows whose input stays in the cache while every panel passes over it.
+    // Bands of rows whose input stays in the cache while every panel passes over it. Weights beyond the second-level
+    // cache come from further out once a band, and then take longer than the band's input (a layer of 512 filters
+    // of 3 x 3 x 512 has 9.4 MB of them over rows of 30 KB): the bands of such layers hold four times the input.
+    const std::size_t weights = panels.PanelSize * ((params.FilterCount + panels.Block - 1) / panels.Block);
+    const std::size_t bandValues = weights > LargeWeights ? 4 * BandValues : BandValues;
     const std::size_t bandInput = pitch * params.StrideHeight;
     const int band =
-        std::min(std::clamp(static_cast<int>(32768 / std::max<std::size_t>(bandInput, 1)), 1, 64), outHeight);
+        std::min(std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(bandInput, 1)), 1, 64), outHeight);
     std::optional<CPaddedBand> padded;
     if (isPadded) {
         padded.emplace(engine, params, width, band);

@@ -49,6 +49,28 @@ void takeMaxima(float* __restrict to, const float* __restrict from, int channels
     }
 }
 
+// The 2 x 2 windows of stride 2 that networks put after their convolutions, one pixel's channels in one pass over its
+// four inputs in the order of the general loop: from minus infinity, rows and columns order, the same maxima.
+void takeMaxima2x2(const CBlobDesc& input, const CBlobDesc& output, const float* __restrict from, float* __restrict to)
+{
+    const int channels = input.Channels();
+    const std::ptrdiff_t right = channels;
+    const std::ptrdiff_t below = static_cast<std::ptrdiff_t>(input.Width()) * channels;
+    for (int object = 0; object < input.ObjectCount(); ++object) {
+        for (int y = 0; y < output.Height(); ++y) {
+            const float* row = from + static_cast<std::ptrdiff_t>(object) * input.ObjectSize() + 2 * y * below;
+            for (int x = 0; x < output.Width(); ++x, to += channels) {
+                const float* pixel = row + 2 * x * right;
+                for (int channel = 0; channel < channels; ++channel) {
+                    const float first = std::max(-std::numeric_limits<float>::infinity(), pixel[channel]);
+                    const float top = std::max(first, pixel[right + channel]);
+                    to[channel] = std::max(std::max(top, pixel[below + channel]), pixel[below + right + channel]);
+                }
+            }
+        }
+    }
+}
+
 void add(float* __restrict to, const float* __restrict from, int channels)
 {
     for (int channel = 0; channel < channels; ++channel) {
@@ -119,6 +141,10 @@ void CMaxPoolingLayer::RunOnce()
 {
     const float* from = Values(*inputBlobs[0]);
     float* to = Values(*outputBlobs[0]);
+    if (GetFilterHeight() == 2 && GetFilterWidth() == 2 && GetStrideHeight() == 2 && GetStrideWidth() == 2) {
+        takeMaxima2x2(inputDescs[0], outputDescs[0], from, to);
+        return;
+    }
     const int channels = inputDescs[0].Channels();
     pool(
         inputDescs[0], outputDescs[0], GetFilterHeight(), GetFilterWidth(), GetStrideHeight(), GetStrideWidth(),

@@ -1,3 +1,4 @@
+#include "InstructionSetSupport.h"
 #include "KernelMachines/KernelFunctionsImpl.h"
 #include "KernelMachines/RadialRows.h"
 #include "ModelSupport.h"
@@ -20,11 +21,15 @@ Lattix::CFloatVector randomVector(std::mt19937& generator, int size)
     return vector;
 }
 
+class RadialRows : public CInstructionSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(, RadialRows, testing::ValuesIn(RunnableInstructionSets()), InstructionSetTestName);
+
 } // namespace
 
 // The rows side by side give each kernel value to the last bit: the plain kernels are the oracle, for counts of rows on
 // and off the width of a block.
-TEST(RadialRows, GiveWhatEachKernelGivesToTheLastBit)
+TEST_P(RadialRows, GiveWhatEachKernelGivesToTheLastBit)
 {
     const CRadialBasisFunction own(0.037);
     const CKernelFunctionLattixProxy proxy(Lattix::CSvmKernel::TKernelType::RBF, 0, 0.037, 0);
@@ -55,7 +60,7 @@ TEST(RadialRows, GiveWhatEachKernelGivesToTheLastBit)
 }
 
 // The float and the double differences part somewhere: a path that took the wrong one would fail above.
-TEST(RadialRows, TakeTheDifferencesInTheKernelsPrecision)
+TEST_P(RadialRows, TakeTheDifferencesInTheKernelsPrecision)
 {
     CArray<Lattix::CFloatVector> rows;
     rows.Add(Lattix::CFloatVector{0.1F});
