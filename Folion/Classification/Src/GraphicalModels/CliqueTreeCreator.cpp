@@ -3,7 +3,6 @@
 
 #include <Corbel/PriorityQueues.h>
 
-#include <bit>
 #include <unordered_set>
 
 namespace Folion {
@@ -25,68 +24,19 @@ struct CMoralNode {
     CFastArray<int, 4> Domains;
 };
 
-// The links of the moral graph, as unordered pairs of node places, in one open-addressed table of their keys alone:
-// on a long plate model it is the largest thing that the elimination holds.
+// The links of the moral graph, as unordered pairs of node places.
 class CLinkSet {
 public:
-    // Room for about this many links before the table grows.
-    void Reserve(std::int64_t count)
-    {
-        rehash(std::bit_ceil(static_cast<unsigned>(std::clamp<std::int64_t>(2 * count, 64, 1 << 28))));
-    }
-    bool Has(int first, int second) const
-    {
-        const std::uint64_t key = keyOf(first, second);
-        for (std::size_t slot = slotOf(key);; slot = (slot + 1) & mask()) {
-            if (slots[static_cast<int>(slot)] == key) {
-                return true;
-            }
-            if (slots[static_cast<int>(slot)] == 0) {
-                return false;
-            }
-        }
-    }
-    // The pair must be new.
-    void Add(int first, int second)
-    {
-        if (2 * (count + 1) > slots.Size()) {
-            rehash(2 * slots.Size());
-        }
-        insert(keyOf(first, second));
-        ++count;
-    }
+    bool Has(int first, int second) const { return pairs.Has(keyOf(first, second)); }
+    void Add(int first, int second) { pairs.FindOrAdd(keyOf(first, second)); }
 
 private:
-    // 0 marks a free slot; a pair of two different places never gives it.
-    CArray<std::uint64_t> slots = CArray<std::uint64_t>(64, 0);
-    int count = 0;
+    CFlatIndex<std::uint64_t> pairs;
 
     static std::uint64_t keyOf(int first, int second)
     {
         return static_cast<std::uint64_t>(std::min(first, second)) << 32
             | static_cast<std::uint32_t>(std::max(first, second));
-    }
-    std::size_t mask() const { return static_cast<std::size_t>(slots.Size()) - 1; }
-    std::size_t slotOf(std::uint64_t key) const { return (key * 0x9E3779B97F4A7C15ULL >> 32) & mask(); }
-    void insert(std::uint64_t key)
-    {
-        std::size_t slot = slotOf(key);
-        while (slots[static_cast<int>(slot)] != 0) {
-            slot = (slot + 1) & mask();
-        }
-        slots[static_cast<int>(slot)] = key;
-    }
-    void rehash(unsigned size)
-    {
-        if (static_cast<int>(size) <= slots.Size()) {
-            return;
-        }
-        const CArray<std::uint64_t> old = std::exchange(slots, CArray<std::uint64_t>(static_cast<int>(size), 0));
-        for (const std::uint64_t key : old) {
-            if (key != 0) {
-                insert(key);
-            }
-        }
     }
 };
 
@@ -165,12 +115,6 @@ private:
                 }
             }
         }
-        // The factors' own links, and as many again for the fill-in.
-        std::int64_t pairs = 0;
-        for (const CFactor& factor : factors) {
-            pairs += factor.GetDomain().Size() * (factor.GetDomain().Size() - 1) / 2;
-        }
-        links.Reserve(2 * pairs);
         for (const CFactor& factor : factors) {
             const CFactorDomain& domain = factor.GetDomain();
             for (int first = 0; first < domain.Size(); ++first) {
