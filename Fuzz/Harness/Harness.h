@@ -32,6 +32,8 @@ struct CLimits {
     static constexpr int Targets = 1024;
     // Pixels of an image that an image model is shown.
     static constexpr int ImagePixels = 1 << 20;
+    // Tiles of one page that an image-to-image network runs on, one run each.
+    static constexpr int Tiles = 1 << 8;
     // Values in the sources of a network, of a network model or of an image classifier's network body.
     static constexpr int NetworkValues = 1 << 15;
     // Values of all blobs of one run of any network, 4 MB: a run that would take more raises its error instead.

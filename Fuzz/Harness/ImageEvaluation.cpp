@@ -40,17 +40,51 @@ bool isSmallNetwork(const IFNCnnWrapperAccess* model)
     return isSmall;
 }
 
-// A preprocessor that brings pages to a higher resolution makes them larger by its square.
+// The highest resolution that the model's preprocessors bring pages to, -1 when none tells: the preprocessor of a
+// single page or the one of a page with its companion.
+template<class Model>
+std::int64_t destResolution(const Model& model)
+{
+    std::int64_t resolution = -1;
+    if constexpr (requires { model.GetImagePreprocessor(); }) {
+        if (const IImagePreprocessor* preprocessor = model.GetImagePreprocessor()) {
+            resolution = preprocessor->GetDestResolution();
+        }
+    }
+    if constexpr (requires { model.GetAllLayersPreprocessor(); }) {
+        if (const auto* pair = dynamic_cast<const CAdjustTwoLayersPreprocessor*>(model.GetAllLayersPreprocessor())) {
+            resolution = std::max<std::int64_t>(resolution, pair->GetDestBWResolution());
+        }
+    }
+    return resolution;
+}
+
+// A side of the pages that the model's preprocessors make, at least: higher resolutions make them larger.
+template<class Model>
+std::int64_t preparedSide(const Model& model)
+{
+    return std::max<std::int64_t>(PageSide, PageSide * destResolution(model) / PageResolution + 1);
+}
+
 template<class Model>
 bool isSmallPage(const Model& model)
 {
-    if constexpr (requires { model.GetImagePreprocessor(); }) {
-        const IImagePreprocessor* preprocessor = model.GetImagePreprocessor();
-        const std::int64_t resolution = preprocessor == nullptr ? -1 : preprocessor->GetDestResolution();
-        const std::int64_t side = std::max<std::int64_t>(PageSide, PageSide * resolution / PageResolution + 1);
-        return side * side <= CLimits::ImagePixels;
+    const std::int64_t side = preparedSide(model);
+    return side * side <= CLimits::ImagePixels;
+}
+
+// Tiles of the network's smallest source that cover a prepared page; 0 when the network tells no sizes.
+std::int64_t tilesPerPage(const CImageToImageClassifier& classifier)
+{
+    const std::int64_t side = preparedSide(classifier);
+    std::int64_t tiles = 0;
+    for (const Lattix::CBlobDesc* source : classifier.GetCnnWrapper().GetSourceDescs()) {
+        if (source != nullptr && source->Width() > 0 && source->Height() > 0) {
+            tiles = std::max(tiles,
+                ((side + source->Width() - 1) / source->Width()) * ((side + source->Height() - 1) / source->Height()));
+        }
     }
-    return true;
+    return tiles;
 }
 
 template<class Model, class Run>
@@ -174,16 +208,22 @@ void Evaluate(const CMultiTaskImageClassifier& classifier, CAnswers& answers)
     });
 }
 
-// A network of two sources is shown the gray page as the second image of each page.
+// A network of two sources is shown the gray page as the second image of each page. Pages are run whole, and in
+// tiles too when they are few.
 void Evaluate(const CImageToImageClassifier& classifier, CAnswers& answers)
 {
     const CArray<CPtr<const Image::IImage>> companions = pages();
+    bool isTilingSmall = false;
+    IgnoringFoundationErrors([&] { isTilingSmall = tilesPerPage(classifier) <= CLimits::Tiles; });
     forEachPage(classifier, [&](const Image::IImage& page) {
         CArray<CImageToMapClassifierInput> additional;
         if (classifier.GetAdditionalLayersCount() > 0) {
             additional.Add({companions.First().Ptr()});
         }
         for (const bool isWholeImageForced : {false, true}) {
+            if (!isWholeImageForced && !isTilingSmall) {
+                continue;
+            }
             CArray<CPtr<Image::IImage>> outputs;
             classifier.Classify(&page, additional, outputs, newConverter(), isWholeImageForced);
             for (const CPtr<Image::IImage>& output : outputs) {

@@ -16,10 +16,16 @@ std::string store(Lattix::CDnn& net)
     return file.Bytes();
 }
 
-// A network that was read stores itself, and what it stores reads back into the same bytes.
+// A network that cannot be stored raises its error, as a binarization layer does for the negative lambda that it
+// read; what a network stores reads back into the same bytes.
 void storeAndReread(Lattix::CDnn& net)
 {
-    RequireReadsBack(store(net), "network", [&](CArchive& archive) {
+    std::string stored;
+    IgnoringFoundationErrors([&] { stored = store(net); });
+    if (stored.empty()) {
+        return;
+    }
+    RequireReadsBack(stored, "network", [&](CArchive& archive) {
         Lattix::CRandom random;
         Lattix::CDnn reread(random, net.GetMathEngine());
         reread.Serialize(archive);
@@ -58,7 +64,7 @@ void FuzzNetwork(CInputBytes bytes)
         IgnoringFoundationErrors([&] { net.RunOnce(); });
         IgnoringFoundationErrors([&] { net.RunOnce(); });
     }
-    IgnoringFoundationErrors([&] { storeAndReread(net); });
+    storeAndReread(net);
 }
 
 } // namespace Folion::Fuzzing

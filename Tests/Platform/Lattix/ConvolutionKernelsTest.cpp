@@ -87,4 +87,33 @@ TEST_P(ConvolutionKernels, EqualThePlainConvolutionOnTheShapesOfNetworks)
     }
 }
 
+// Shapes whose windows read little of the padded image, which the copy of a band then gathers rather than pads along
+// one side or both: tall and wide dilations, strides beyond the filter, padding wider than the image, windows that
+// never reach it. Six outputs of three taps of two channels a row take pairs of inputs.
+TEST_P(ConvolutionKernels, EqualThePlainConvolutionWhereWindowsReadLittleOfThePaddedImage)
+{
+    struct CCase {
+        const char* What;
+        CConvParams Params;
+        int Height;
+        int Width;
+    };
+    const CActivationDesc leaky{TActivationFunction::LeakyReLU, 0.25F};
+    const CCase cases[] = {
+        {"tall dilated filter over wide rows", {16, 20, 3, 1, 1, 1, 40, 1, 40, 1, false, leaky}, 10, 200},
+        {"wide dilated filter", {3, 5, 2, 3, 1, 1, 1, 9, 1, 9, false, leaky}, 6, 4},
+        {"stride beyond a 1 x 1 filter", {2, 40, 1, 1, 3, 3, 2, 2, 1, 1, false, leaky}, 11, 13},
+        {"stride far beyond the image", {2, 2, 1, 1, 1, 1000, 0, 2500, 1, 1, false, leaky}, 8, 8},
+        {"padding wider than the image", {4, 9, 3, 3, 1, 1, 9, 11, 1, 1, false, leaky}, 2, 3},
+        {"padding wider than the image, large strides", {4, 9, 3, 3, 5, 4, 9, 11, 2, 1, false, leaky}, 2, 3},
+        {"windows that never reach the image", {3, 7, 3, 3, 1, 1000, 1, 50, 1, 1, false, leaky}, 4, 2},
+        {"paired inputs, stride beyond the filter", {2, 6, 3, 3, 1, 5, 1, 7, 1, 1, false, leaky}, 5, 6},
+    };
+    int seed = 900;
+    for (const CCase& test : cases) {
+        SCOPED_TRACE(test.What);
+        expectPlainResults(test.Params, test.Height, test.Width, true, false, ++seed);
+    }
+}
+
 } // namespace Testing

@@ -52,6 +52,49 @@ protected:
     void RunOnce() override {}
 };
 
+// The names of the layers of that kind, found the plain way: by name, one by one, in the order of the list.
+template<class Layer>
+std::vector<std::string> namesOfKind(const CDnn& dnn)
+{
+    CArray<const char*> names;
+    dnn.GetLayerList(names);
+    std::vector<std::string> found;
+    for (const char* name : names) {
+        if (dynamic_cast<Layer*>(dnn.GetLayer(name).Ptr()) != nullptr) {
+            found.emplace_back(name);
+        }
+    }
+    return found;
+}
+
+template<class Layer>
+std::vector<std::string> namesOf(const CArray<Layer*>& layers)
+{
+    std::vector<std::string> names;
+    for (const Layer* layer : layers) {
+        names.emplace_back(layer->GetName());
+    }
+    return names;
+}
+
+template<class Layer>
+CPtr<Layer> addLayer(CDnn& dnn, const char* name, const char* input = nullptr)
+{
+    auto layer = New<Layer>(dnn.GetMathEngine());
+    layer->SetName(name);
+    if (input != nullptr) {
+        layer->Connect(0, input);
+    }
+    dnn.AddLayer(*layer);
+    return layer;
+}
+
+void addSource(CDnn& dnn, const char* name)
+{
+    addLayer<CSourceLayer>(dnn, name)->SetBlob(
+        CDnnBlob::CreateBlob(dnn.GetMathEngine(), CT_Float, ImageDesc(1, 2, 2, 1)));
+}
+
 } // namespace
 
 TEST(Dnn, BlobShapesStayWithinAnInt)
@@ -329,6 +372,45 @@ TEST(Dnn, NetworksOnOneEngineRunInParallel)
         worker.join();
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST(Dnn, SourcesAndSinksFollowTheLayersThatJoinAndLeave)
+{
+    CRandom random;
+    CDnn dnn(random, engine());
+    const auto expectKinds = [](const CDnn& net, const std::vector<std::string>& sources,
+                                 const std::vector<std::string>& sinks) {
+        EXPECT_EQ(namesOf(net.GetSourceLayers()), sources);
+        EXPECT_EQ(namesOf(net.GetSinkLayers()), sinks);
+        EXPECT_EQ(namesOf(net.GetSourceLayers()), namesOfKind<CSourceLayer>(net));
+        EXPECT_EQ(namesOf(net.GetSinkLayers()), namesOfKind<CSinkLayer>(net));
+    };
+    addSource(dnn, "b");
+    addLayer<CPassLayer>(dnn, "pass", "b");
+    addSource(dnn, "a");
+    addLayer<CSinkLayer>(dnn, "out2", "a");
+    addLayer<CSinkLayer>(dnn, "out1", "pass");
+    expectKinds(dnn, {"b", "a"}, {"out2", "out1"});
+    // A layer that is refused joins no list.
+    EXPECT_INTERNAL_ERROR(addLayer<CSourceLayer>(dnn, "a"));
+    expectKinds(dnn, {"b", "a"}, {"out2", "out1"});
+
+    dnn.DeleteLayer("out1");
+    dnn.DeleteLayer("pass");
+    addLayer<CSinkLayer>(dnn, "out3", "b");
+    expectKinds(dnn, {"b", "a"}, {"out2", "out3"});
+
+    CRandom loadedRandom;
+    CDnn loaded(loadedRandom, engine());
+    addSource(loaded, "stale");
+    LoadBytes(StoreBytes([&](CArchive& archive) { dnn.Serialize(archive); }),
+        [&](CArchive& archive) { loaded.Serialize(archive); });
+    expectKinds(loaded, {"b", "a"}, {"out2", "out3"});
+
+    dnn.DeleteLayer("b");
+    expectKinds(dnn, {"a"}, {"out2", "out3"});
+    dnn.DeleteAllLayers();
+    expectKinds(dnn, {}, {});
 }
 
 } // namespace Testing

@@ -50,7 +50,7 @@ CPtr<Lattix::CDnnBlob> CTableNetFeaturesExtractor::runOnce(
     const CMemoryManagerSwitcher defaultAllocation(nullptr);
     NetworkTools::SetSourceImage(network, 0, image);
     network.GetNet().RunOnce();
-    const CArray<Lattix::CSinkLayer*> sinks = network.GetSinkLayers();
+    const CArray<Lattix::CSinkLayer*>& sinks = network.GetSinkLayers();
     Require(sinks.Size() == 1, {source, 92, "the network has {} sinks in the place of one"}, sinks.Size());
     Require(sinks.First() != nullptr, {source, 93, "the sink is missing"});
     Require(std::string_view(sinks.First()->GetName()) == SinkName,

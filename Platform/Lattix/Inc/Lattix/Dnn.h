@@ -15,6 +15,8 @@
 namespace Lattix {
 
 class CDnn;
+class CSourceLayer;
+class CSinkLayer;
 
 // A deterministic generator of pseudo-random numbers. Networks keep one for the layers that would need it.
 class BSL_EXPORT CRandom {
@@ -194,6 +196,10 @@ public:
     void DeleteLayer(const char* name);
     void DeleteLayer(CBaseLayer& layer) { DeleteLayer(layer.GetName()); }
     void DeleteAllLayers();
+    // The source and the sink layers in the order of the list, kept as layers join and leave, so that a run's
+    // callers find them without a look-up.
+    const Bsl::CArray<CSourceLayer*>& GetSourceLayers() const { return sourceLayers; }
+    const Bsl::CArray<CSinkLayer*>& GetSinkLayers() const { return sinkLayers; }
 
     // No cycle, and every input reads a layer of the network.
     bool IsStructureValid() const { return structureError().empty(); }
@@ -218,6 +224,8 @@ private:
     CRandom& random;
     IMathEngine& engine;
     Bsl::CArray<Bsl::CPtr<CBaseLayer>> layers;
+    Bsl::CArray<CSourceLayer*> sourceLayers;
+    Bsl::CArray<CSinkLayer*> sinkLayers;
     std::unique_ptr<CPlan> plan;
     bool isRebuildNeeded = true;
     bool isReshapeNeeded = true;

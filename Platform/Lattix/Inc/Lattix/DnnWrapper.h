@@ -54,7 +54,7 @@ public:
     CDnn& GetNet() { return *net; }
     const CDnn& GetNet() const { return *net; }
 
-    Bsl::CArray<CSourceLayer*> GetSourceLayers() const;
+    const Bsl::CArray<CSourceLayer*>& GetSourceLayers() const { return net->GetSourceLayers(); }
     // Makes the zeros of a source that a loaded network only describes: what needs the shapes alone asks for these.
     Bsl::CArray<Bsl::CPtr<CDnnBlob>> GetSourceBlobs() const;
     // The shapes of the sources' blobs, in the same order, null for a source without one; nothing is allocated.
@@ -66,7 +66,7 @@ public:
     {
         fillers = std::move(newFillers);
     }
-    Bsl::CArray<CSinkLayer*> GetSinkLayers() const;
+    const Bsl::CArray<CSinkLayer*>& GetSinkLayers() const { return net->GetSinkLayers(); }
 
     // At least one source, each with a blob, at least one sink, and a sound structure.
     bool IsValid() const;

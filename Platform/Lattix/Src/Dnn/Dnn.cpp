@@ -1,5 +1,6 @@
 #include <Basalt/Archive.h>
 #include <Lattix/Dnn.h>
+#include <Lattix/DnnLayers.h>
 
 #include <atomic>
 #include <climits>
@@ -12,6 +13,23 @@ using namespace Bsl;
 namespace {
 
 std::atomic<std::int64_t> runValuesLimit = 0;
+
+// The layer joins or leaves the list of its kind when it is of that kind.
+template<class Layer>
+void addIfOfKind(CBaseLayer& layer, CArray<Layer*>& list)
+{
+    if (auto* ofKind = dynamic_cast<Layer*>(&layer)) {
+        list.Add(ofKind);
+    }
+}
+
+template<class Layer>
+void deleteIfOfKind(CBaseLayer& layer, CArray<Layer*>& list)
+{
+    if (auto* ofKind = dynamic_cast<Layer*>(&layer)) {
+        list.DeleteAt(list.Find(ofKind));
+    }
+}
 
 } // namespace
 
@@ -56,6 +74,8 @@ void CDnn::AddLayer(CBaseLayer& layer)
     Require(layer.dnn == nullptr, "the layer \"{}\" is in a network already", layer.GetName());
     Require(!HasLayer(layer.GetName()), "the network has a layer named \"{}\" already", layer.GetName());
     layers.Add(CPtr<CBaseLayer>(&layer));
+    addIfOfKind(layer, sourceLayers);
+    addIfOfKind(layer, sinkLayers);
     layer.dnn = this;
     isRebuildNeeded = true;
 }
@@ -79,7 +99,10 @@ void CDnn::DeleteLayer(const char* name)
 {
     const int index = find(name);
     Require(index >= 0, "the network has no layer named \"{}\"", name);
-    layers[index]->dnn = nullptr;
+    CBaseLayer& layer = *layers[index];
+    deleteIfOfKind(layer, sourceLayers);
+    deleteIfOfKind(layer, sinkLayers);
+    layer.dnn = nullptr;
     layers.DeleteAt(index);
     CleanUp();
     isRebuildNeeded = true;
@@ -91,6 +114,8 @@ void CDnn::DeleteAllLayers()
         layer->dnn = nullptr;
     }
     layers.DeleteAll();
+    sourceLayers.DeleteAll();
+    sinkLayers.DeleteAll();
     CleanUp();
     isRebuildNeeded = true;
 }

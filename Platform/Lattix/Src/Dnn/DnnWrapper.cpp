@@ -7,20 +7,6 @@ using namespace Bsl;
 
 namespace {
 
-template<class Layer>
-CArray<Layer*> layersOfKind(const CDnn& net)
-{
-    CArray<const char*> names;
-    net.GetLayerList(names);
-    CArray<Layer*> result;
-    for (const char* name : names) {
-        if (auto* layer = dynamic_cast<Layer*>(net.GetLayer(name).Ptr())) {
-            result.Add(layer);
-        }
-    }
-    return result;
-}
-
 // Stores the network and the fillers of one wrapper and reads them into another.
 void copyThroughArchive(CDnnWrapper& from, CDnnWrapper& to)
 {
@@ -92,11 +78,6 @@ void CDnnWrapper::SetMathEngine(IMathEngine& newEngine)
     fillers = std::move(moved.fillers);
 }
 
-CArray<CSourceLayer*> CDnnWrapper::GetSourceLayers() const
-{
-    return layersOfKind<CSourceLayer>(*net);
-}
-
 CArray<CPtr<CDnnBlob>> CDnnWrapper::GetSourceBlobs() const
 {
     CArray<CPtr<CDnnBlob>> blobs;
@@ -117,19 +98,14 @@ CArray<const CBlobDesc*> CDnnWrapper::GetSourceDescs() const
 
 void CDnnWrapper::SetSourceBlob(int index, const CPtr<CDnnBlob>& blob)
 {
-    const CArray<CSourceLayer*> sources = GetSourceLayers();
+    const CArray<CSourceLayer*>& sources = GetSourceLayers();
     RequireIndex(index, sources.Size());
     sources[index]->SetBlob(blob);
 }
 
-CArray<CSinkLayer*> CDnnWrapper::GetSinkLayers() const
-{
-    return layersOfKind<CSinkLayer>(*net);
-}
-
 bool CDnnWrapper::IsValid() const
 {
-    const CArray<CSourceLayer*> sources = GetSourceLayers();
+    const CArray<CSourceLayer*>& sources = GetSourceLayers();
     const auto hasBlob = [](const CSourceLayer* source) { return source->GetBlobDesc() != nullptr; };
     return !sources.IsEmpty() && std::all_of(sources.begin(), sources.end(), hasBlob) && !GetSinkLayers().IsEmpty()
         && net->IsStructureValid();

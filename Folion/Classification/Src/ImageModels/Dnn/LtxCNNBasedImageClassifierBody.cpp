@@ -40,7 +40,7 @@ void cutTo(CArray<CFloatVector>& vectors, int count)
 
 const Lattix::CSinkLayer* singleSink(const Lattix::CDnnWrapper& network, int line)
 {
-    const CArray<Lattix::CSinkLayer*> sinks = network.GetSinkLayers();
+    const CArray<Lattix::CSinkLayer*>& sinks = network.GetSinkLayers();
     Require(sinks.Size() == 1, {source, line, "the network has {} sinks in the place of one"}, sinks.Size());
     return sinks.First();
 }

@@ -34,9 +34,9 @@ void SetSourceImage(Lattix::CDnnWrapper& network, int index, const Image::IImage
 
 void FillSourceImage(const Lattix::CDnnWrapper& network, int index, const Image::IImage* image)
 {
-    const CArray<CPtr<Lattix::CDnnBlob>> sources = network.GetSourceBlobs();
+    const CArray<Lattix::CSourceLayer*>& sources = network.GetSourceLayers();
     RequireIndex(index, sources.Size());
-    GetImageFiller(network, index).FillBlob(image, *sources[index], 0);
+    GetImageFiller(network, index).FillBlob(image, *sources[index]->GetBlob(), 0);
 }
 
 void RequireSingleObject(const Lattix::CDnnBlob& blob)
@@ -47,7 +47,7 @@ void RequireSingleObject(const Lattix::CDnnBlob& blob)
 
 CPtr<Lattix::CDnnBlob> GetSingleObjectSink(const Lattix::CDnnWrapper& network)
 {
-    const CArray<Lattix::CSinkLayer*> sinks = network.GetSinkLayers();
+    const CArray<Lattix::CSinkLayer*>& sinks = network.GetSinkLayers();
     Require(!sinks.IsEmpty(), "the network has no sink");
     CPtr<Lattix::CDnnBlob> blob = sinks.First()->GetBlob();
     Require(blob != nullptr, "the sink {} holds no blob", sinks.First()->GetName());

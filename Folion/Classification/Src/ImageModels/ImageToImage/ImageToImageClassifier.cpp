@@ -147,7 +147,7 @@ int CImageToImageClassifier::GetAdditionalLayersCount() const
 
 CImageToMapClassifierInputParams CImageToImageClassifier::GetMainInputParams() const
 {
-    const CArray<Lattix::CSourceLayer*> layers = network().GetSourceLayers();
+    const CArray<Lattix::CSourceLayer*>& layers = network().GetSourceLayers();
     Require(!layers.IsEmpty(), "the network has no source");
     if (layers.Size() > 1) {
         return {0, "BWImage", 1};
@@ -162,7 +162,7 @@ CImageToMapClassifierInputParams CImageToImageClassifier::GetMainInputParams() c
 void CImageToImageClassifier::GetAdditionalInputParams(CArray<CImageToMapClassifierInputParams>& params) const
 {
     params.DeleteAll();
-    const CArray<Lattix::CSourceLayer*> layers = network().GetSourceLayers();
+    const CArray<Lattix::CSourceLayer*>& layers = network().GetSourceLayers();
     if (layers.Size() <= 1) {
         return;
     }
@@ -184,7 +184,7 @@ bool CImageToImageClassifier::IsValid() const
     if (targets.IsEmpty() || !wrapper.IsValid() || wrapper.GetSinkLayers().Size() != 1) {
         return false;
     }
-    const CArray<Lattix::CSourceLayer*> layers = wrapper.GetSourceLayers();
+    const CArray<Lattix::CSourceLayer*>& layers = wrapper.GetSourceLayers();
     if (wrapper.GetSourceBlobsFillers().IsEmpty() || wrapper.GetSourceBlobsFillers().Size() != layers.Size()) {
         return false;
     }

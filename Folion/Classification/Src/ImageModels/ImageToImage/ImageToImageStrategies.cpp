@@ -36,7 +36,7 @@ constexpr CPairSites tilingSites{tilingSite(adaptiveSites.SourceCount, 27), tili
 // The source that takes the main image: 0 for one source; for two, the one named "BWImage".
 int findMainIndex(const Lattix::CDnnWrapper& network, const CPairSites& sites)
 {
-    const CArray<Lattix::CSourceLayer*> layers = network.GetSourceLayers();
+    const CArray<Lattix::CSourceLayer*>& layers = network.GetSourceLayers();
     if (layers.Size() == 1) {
         return 0;
     }
@@ -196,7 +196,7 @@ CRunOutput runWholeImage(Lattix::CDnnWrapper& network, const Image::IImage* imag
         NetworkTools::SetSourceImage(network, 1 - main, additional);
     }
     network.GetNet().RunOnce();
-    const CArray<Lattix::CSinkLayer*> sinks = network.GetSinkLayers();
+    const CArray<Lattix::CSinkLayer*>& sinks = network.GetSinkLayers();
     Require(sinks.Size() == 1, "the network has {} sinks in the place of one", sinks.Size());
     Require(sinks.First()->GetBlob() != nullptr, "the sink {} holds no blob", sinks.First()->GetName());
     return readOutput(*sinks.First()->GetBlob());
@@ -260,7 +260,7 @@ CTilingImageToImageClassificationStrategy::CTileOutput CTilingImageToImageClassi
         NetworkTools::FillSourceImage(*network, 1 - mainIndex, additionalTile);
     }
     network->GetNet().RunOnce();
-    const CArray<Lattix::CSinkLayer*> sinks = network->GetSinkLayers();
+    const CArray<Lattix::CSinkLayer*>& sinks = network->GetSinkLayers();
     Require(!sinks.IsEmpty() && sinks.First()->GetBlob() != nullptr, "the network gives no output");
     const Lattix::CDnnBlob& blob = *sinks.First()->GetBlob();
     Require(blob.GetObjectCount() == 1, {tilingSource, 268, "the network gives {} objects"}, blob.GetObjectCount());

@@ -1,8 +1,8 @@
 #include "FastConvolution.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <optional>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Dnn/Kernels/FastConvolution.cpp"
@@ -303,14 +303,22 @@ const CPanels& panelsOf(const CPackedConv& conv)
     return *fast.Packs.emplace_back(pack(conv));
 }
 
-// Rows [first, last) of the output, whose input starts at image, the input row of output row `first`, with rows of
-// pitch floats.
+// Where a band's input lies for the tiles: the first tap of the band's first output, the steps between outputs along
+// each side, and those between the taps of a window.
+struct CBandInput {
+    const float* Image;
+    std::size_t OutputRowStep;
+    std::size_t PixelStep;
+    std::size_t RowStep;
+    std::size_t ColumnStep;
+};
+
+// Rows [first, last) of the output.
 template<int NV, bool Paired>
-void regularBand(const CConvParams& params, const CPanels& panels, const float* image, std::size_t pitch, int first,
-    int last, int outWidth, const float* residual, float* output)
+void regularBand(const CConvParams& params, const CPanels& panels, const CBandInput& input, int first, int last,
+    int outWidth, const float* residual, float* output)
 {
     constexpr int MR = Paired ? Accumulators / 2 : NV == 1 ? 12 : Accumulators / NV;
-    const int channels = params.InputChannels;
     const int panelCount = (params.FilterCount + panels.Block - 1) / panels.Block;
     const CEpilogue epilogue{params.Activation};
     // A 1 x 1 convolution of stride 1 reads its pixels one after another from row to row: the band is one long row,
@@ -325,92 +333,174 @@ void regularBand(const CConvParams& params, const CPanels& panels, const float* 
     for (int panel = 0; panel < panelCount; ++panel) {
         for (int y = first; y < first + rows; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * outWidth * params.FilterCount + panel * panels.Block;
-            CTileArgs args{image + static_cast<std::size_t>(y - first) * params.StrideHeight * pitch,
-                static_cast<std::size_t>(params.StrideWidth) * channels, params.DilationHeight * pitch,
-                static_cast<std::size_t>(params.DilationWidth) * channels,
-                panels.Weights.get() + panel * panels.PanelSize, residual != nullptr ? residual + at : nullptr,
-                output + at, params.FilterCount, std::min(panels.Block, params.FilterCount - panel * panels.Block),
-                end};
+            CTileArgs args{input.Image + static_cast<std::size_t>(y - first) * input.OutputRowStep, input.PixelStep,
+                input.RowStep, input.ColumnStep, panels.Weights.get() + panel * panels.PanelSize,
+                residual != nullptr ? residual + at : nullptr, output + at, params.FilterCount,
+                std::min(panels.Block, params.FilterCount - panel * panels.Block), end};
             row<MR, NV, Paired>(params, args, width, epilogue);
         }
     }
 }
-
-// The input rows of one band of output rows with zeros around them, so that the tiles need no edge cases. A band is
-// small enough to stay in the cache while every panel passes over it; a vector more keeps loads of the last
-// pixel inside.
-class CPaddedBand {
-public:
-    CPaddedBand(IMathEngine& engine, const CConvParams& params, int width, int bandRows) :
-        params(params),
-        width(width),
-        pitch(static_cast<std::size_t>(width + 2 * params.PaddingWidth) * params.InputChannels),
-        buffer(engine, rowsOf(bandRows) * pitch + Lanes)
-    {
-        std::fill_n(buffer.Handle().Address() + rowsOf(bandRows) * pitch, Lanes, 0.F);
-    }
-
-    std::size_t Pitch() const { return pitch; }
-
-    // The rows that output rows [first, last) read.
-    const float* Fill(const float* input, int height, int first, int last)
-    {
-        float* to = buffer.Handle().Address();
-        const std::size_t line = static_cast<std::size_t>(width) * params.InputChannels;
-        const std::size_t margin = static_cast<std::size_t>(params.PaddingWidth) * params.InputChannels;
-        const int top = first * params.StrideHeight - params.PaddingHeight;
-        for (int r = 0; r < static_cast<int>(rowsOf(last - first)); ++r, to += pitch) {
-            const int y = top + r;
-            if (y < 0 || y >= height) {
-                std::fill_n(to, pitch, 0.F);
-                continue;
-            }
-            std::fill_n(std::copy_n(input + y * line, line, std::fill_n(to, margin, 0.F)), margin, 0.F);
-        }
-        return buffer.Handle().Address();
-    }
-
-private:
-    const CConvParams& params;
-    int width;
-    std::size_t pitch;
-    CFloatStackBuffer buffer;
-
-    std::size_t rowsOf(int bandRows) const
-    {
-        return static_cast<std::size_t>(bandRows - 1) * params.StrideHeight
-            + static_cast<std::size_t>(params.FilterHeight - 1) * params.DilationHeight + 1;
-    }
-};
 
 // The values of a band's input, and the count of weights (1 MB of them, twice the second-level cache of the
 // processors measured) beyond which a layer takes larger bands.
 constexpr std::size_t BandValues = 32768;
 constexpr std::size_t LargeWeights = 262144;
 
+// Output rows of a band of bandValues input values, rowInput of them a row.
+int bandRows(std::size_t bandValues, std::size_t rowInput, int outHeight)
+{
+    return std::min(std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(rowInput, 1)), 1, 64), outHeight);
+}
+
+// One side, rows or columns, of the copy that a band of a padded convolution reads. A padded side holds the lines of
+// the padded image from the first that the outputs read to the last, shared by windows that overlap. A gathered side
+// holds the taps of each output's window one after another. The shorter is taken: a stride beyond the filter, a tall
+// dilation or a padding wider than the image would leave most padded lines unread, though each is made again for
+// every band. Either way a line of the copy is read by at least one tap.
+struct CCopySide {
+    int Stride;
+    int Filter;
+    int Dilation;
+    int Padding;
+    bool IsGathered;
+
+    CCopySide(int stride, int filter, int dilation, int padding, int outputs) :
+        Stride(stride),
+        Filter(filter),
+        Dilation(dilation),
+        Padding(padding),
+        IsGathered(static_cast<std::int64_t>(outputs) * filter < paddedLines(outputs))
+    {}
+
+    std::size_t Lines(int outputs) const
+    {
+        return static_cast<std::size_t>(
+            IsGathered ? static_cast<std::int64_t>(outputs) * Filter : paddedLines(outputs));
+    }
+    // Lines of the copy between the windows of two outputs, and between two taps of a window.
+    std::size_t OutputStep() const { return IsGathered ? Filter : Stride; }
+    std::size_t TapStep() const { return IsGathered ? 1 : Dilation; }
+    // The input line that copy line `line` holds when the copy starts at output `first`; one outside [0, size) reads
+    // as zeros.
+    std::int64_t Source(int first, std::int64_t line) const
+    {
+        if (!IsGathered) {
+            return static_cast<std::int64_t>(first) * Stride - Padding + line;
+        }
+        return (first + line / Filter) * Stride - Padding + line % Filter * Dilation;
+    }
+
+private:
+    std::int64_t paddedLines(int outputs) const
+    {
+        return static_cast<std::int64_t>(outputs - 1) * Stride + static_cast<std::int64_t>(Filter - 1) * Dilation + 1;
+    }
+};
+
+// The input of one band of output rows with zeros where the windows leave the image, so that the tiles need no edge
+// cases. Since each side of the copy is the shorter of its two forms, making the copy costs no more than reading it
+// once, which the convolution does for every output channel. A vector more keeps loads of the last pixel inside.
+class CPaddedBand {
+public:
+    CPaddedBand(IMathEngine& engine, const CConvParams& params, std::size_t bandValues, int width, int outHeight,
+        int outWidth) :
+        params(params),
+        width(width),
+        outWidth(outWidth),
+        columns(params.StrideWidth, params.FilterWidth, params.DilationWidth, params.PaddingWidth, outWidth),
+        pitch(columns.Lines(outWidth) * params.InputChannels),
+        rows(params.StrideHeight, params.FilterHeight, params.DilationHeight, params.PaddingHeight,
+            bandRows(bandValues, pitch * params.StrideHeight, outHeight)),
+        // Gathered rows stay the shorter form for the bands of their own size: fewer outputs when the filter is taller
+        // than the stride, any number otherwise.
+        band(bandRows(bandValues, pitch * rows.OutputStep(), outHeight)),
+        buffer(engine, rows.Lines(band) * pitch + Lanes)
+    {
+        std::fill_n(buffer.Handle().Address() + rows.Lines(band) * pitch, Lanes, 0.F);
+    }
+
+    // Output rows of a band.
+    int Rows() const { return band; }
+
+    // The input of output rows [first, last).
+    CBandInput Fill(const float* input, int height, int first, int last)
+    {
+        float* to = buffer.Handle().Address();
+        const std::size_t line = static_cast<std::size_t>(width) * params.InputChannels;
+        const auto lines = static_cast<std::int64_t>(rows.Lines(last - first));
+        for (std::int64_t index = 0; index < lines; ++index, to += pitch) {
+            const std::int64_t y = rows.Source(first, index);
+            if (y < 0 || y >= height) {
+                std::fill_n(to, pitch, 0.F);
+            } else {
+                fillLine(input + static_cast<std::size_t>(y) * line, to);
+            }
+        }
+        const std::size_t channels = params.InputChannels;
+        return {buffer.Handle().Address(), rows.OutputStep() * pitch, columns.OutputStep() * channels,
+            rows.TapStep() * pitch, columns.TapStep() * channels};
+    }
+
+private:
+    const CConvParams& params;
+    int width;
+    int outWidth;
+    CCopySide columns;
+    std::size_t pitch;
+    CCopySide rows;
+    int band;
+    CFloatStackBuffer buffer;
+
+    void fillLine(const float* from, float* to) const
+    {
+        const std::size_t channels = params.InputChannels;
+        const auto lines = static_cast<std::int64_t>(columns.Lines(outWidth));
+        if (!columns.IsGathered) {
+            const std::int64_t begin = std::min<std::int64_t>(columns.Padding, lines);
+            const std::int64_t end = std::min<std::int64_t>(begin + width, lines);
+            std::fill_n(std::copy_n(from, (end - begin) * channels, std::fill_n(to, begin * channels, 0.F)),
+                (lines - end) * channels, 0.F);
+            return;
+        }
+        for (std::int64_t index = 0; index < lines; ++index, to += channels) {
+            const std::int64_t x = columns.Source(0, index);
+            if (x < 0 || x >= width) {
+                std::fill_n(to, channels, 0.F);
+            } else {
+                std::copy_n(from + static_cast<std::size_t>(x) * channels, channels, to);
+            }
+        }
+    }
+};
+
 template<int NV, bool Paired = false>
 void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
     int width, int outHeight, int outWidth, const float* residual, float* output)
 {
-    const bool isPadded = params.PaddingHeight > 0 || params.PaddingWidth > 0;
-    const std::size_t pitch = static_cast<std::size_t>(width + 2 * params.PaddingWidth) * params.InputChannels;
     // Bands of rows whose input stays in the cache while every panel passes over it. Weights beyond the second-level
     // cache come from further out once a band, and then take longer than the band's input (a layer of 512 filters
     // of 3 x 3 x 512 has 9.4 MB of them over rows of 30 KB): the bands of such layers hold four times the input.
     const std::size_t weights = panels.PanelSize * ((params.FilterCount + panels.Block - 1) / panels.Block);
     const std::size_t bandValues = weights > LargeWeights ? 4 * BandValues : BandValues;
-    const std::size_t bandInput = pitch * params.StrideHeight;
-    const int band =
-        std::min(std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(bandInput, 1)), 1, 64), outHeight);
-    std::optional<CPaddedBand> padded;
-    if (isPadded) {
-        padded.emplace(engine, params, width, band);
+    if (params.PaddingHeight > 0 || params.PaddingWidth > 0) {
+        CPaddedBand padded(engine, params, bandValues, width, outHeight, outWidth);
+        for (int first = 0; first < outHeight; first += padded.Rows()) {
+            const int last = std::min(first + padded.Rows(), outHeight);
+            regularBand<NV, Paired>(
+                params, panels, padded.Fill(input, height, first, last), first, last, outWidth, residual, output);
+        }
+        return;
     }
+    const std::size_t channels = params.InputChannels;
+    const std::size_t pitch = width * channels;
+    const int band = bandRows(bandValues, pitch * params.StrideHeight, outHeight);
     for (int first = 0; first < outHeight; first += band) {
         const int last = std::min(first + band, outHeight);
-        const float* image = isPadded ? padded->Fill(input, height, first, last)
-                                      : input + static_cast<std::size_t>(first) * params.StrideHeight * pitch;
-        regularBand<NV, Paired>(params, panels, image, pitch, first, last, outWidth, residual, output);
+        const CBandInput direct{input + static_cast<std::size_t>(first) * params.StrideHeight * pitch,
+            params.StrideHeight * pitch, params.StrideWidth * channels, params.DilationHeight * pitch,
+            params.DilationWidth * channels};
+        regularBand<NV, Paired>(params, panels, direct, first, last, outWidth, residual, output);
     }
 }
 
