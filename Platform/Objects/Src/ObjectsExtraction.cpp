@@ -3,7 +3,7 @@
 #include <Folion/Objects/ObjectsExtraction.h>
 #include <Image/Lines.h>
 
-#include <numeric>
+#include <vector>
 
 namespace Folion {
 
@@ -41,17 +41,100 @@ CRLEImage maskedRaster(const IImage& image, const IRegion& area)
     return CRLEImage(width, height, entries);
 }
 
-using CRowStroke = std::pair<int, CRleStroke>;
+// The lines of all objects of a page, in the objects' own coordinates: each object's rows one after another, in the
+// order of the objects, each row closed by its line end.
+class CObjectsLines final : public IObject {
+public:
+    // Sorts the page's strokes to their objects in one pass, in reading order; the labels and components are those
+    // of the strokes.
+    CObjectsLines(const CRasterRuns& runs, std::span<const int> labels, std::span<const CRasterComponent> components);
 
-// One component: its strokes make both its image and its properties. The lines are the caller's, for reuse.
-CExtractedObject makeObject(
-    std::span<const CRowStroke> strokes, const CRect& rect, int resolution, CArray<CRleStroke>& lines)
+    // Row y of the object whose first row is firstRow; its line end follows it.
+    CStrokes Line(int firstRow, int y) const
+    {
+        const int start = rowStarts[firstRow + y];
+        return {entries.GetPtr() + start, static_cast<std::size_t>(rowStarts[firstRow + y + 1] - 1 - start)};
+    }
+    // Where each object's rows begin.
+    const CArray<int>& FirstRows() const { return firstRows; }
+
+private:
+    CArray<CRleStroke> entries;
+    // Where each row starts in the entries, and after the last row the end of the entries.
+    CArray<int> rowStarts;
+    CArray<int> firstRows;
+};
+
+CObjectsLines::CObjectsLines(
+    const CRasterRuns& runs, std::span<const int> labels, std::span<const CRasterComponent> components)
 {
-    const CRasterRuns runs(strokes, rect);
-    runs.WriteLines(lines);
-    const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
-    return {rect, CreateImageFromStrokes(info, lines), runs.Measure(1)};
+    // Where each object goes on: its next entry, its next row in the page and the place of that row's start.
+    struct CCursor {
+        int Entry = 0;
+        int Row = 0;
+        int RowStart = 0;
+    };
+    std::vector<CCursor> cursors(components.size());
+    firstRows.SetBufferSize(static_cast<int>(components.size()));
+    int entriesCount = 0;
+    int rowsCount = 0;
+    for (std::size_t label = 0; label < components.size(); ++label) {
+        const auto& [rect, properties] = components[label];
+        cursors[label] = {entriesCount, rect.Top, rowsCount};
+        firstRows.Add(rowsCount);
+        entriesCount += properties.HorzStrokesCount + rect.Height();
+        rowsCount += rect.Height();
+    }
+    entries.SetSize(entriesCount);
+    rowStarts.SetSize(rowsCount + 1);
+    const std::span<CRleStroke> to(entries.GetPtr(), static_cast<std::size_t>(entriesCount));
+    const std::span<int> starts(rowStarts.GetPtr(), static_cast<std::size_t>(rowsCount) + 1);
+    starts[0] = 0;
+    // Closes the object's rows above the given one.
+    const auto closeRowsTo = [&](CCursor& cursor, int row) {
+        for (; cursor.Row < row; ++cursor.Row) {
+            to[static_cast<std::size_t>(cursor.Entry++)] = RleLineEnd;
+            starts[static_cast<std::size_t>(++cursor.RowStart)] = cursor.Entry;
+        }
+    };
+    for (int y = 0; y < runs.Height(); ++y) {
+        for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
+            const auto label = static_cast<std::size_t>(labels[static_cast<std::size_t>(index)]);
+            CCursor& cursor = cursors[label];
+            closeRowsTo(cursor, y);
+            const int left = components[label].Rect.Left;
+            to[static_cast<std::size_t>(cursor.Entry++)] = {runs[index].Start - left, runs[index].End - left};
+        }
+    }
+    for (std::size_t label = 0; label < components.size(); ++label) {
+        closeRowsTo(cursors[label], components[label].Rect.Bottom);
+    }
 }
+
+// An object's image, read in place from the lines of the page's objects, which were well-formed as the page's lines
+// were. It is read-only, as the objects are.
+class CObjectImage final : public IImage, public IRLEImageReader {
+public:
+    CObjectImage(const CImageInfo& info, CPtr<const CObjectsLines> lines, int firstRow) :
+        info(info), lines(std::move(lines)), firstRow(firstRow)
+    {}
+
+    const CImageInfo& GetInfo() const override { return info; }
+    TInternalImageFormat GetFormat() const override { return TInternalImageFormat::Bilevel; }
+    CPtr<const IRLEImageReader> GetRleReader() const override { return this; }
+
+    CStrokes GetStrokes(int y) const override
+    {
+        RequireIndex(y, info.Height);
+        return lines->Line(firstRow, y);
+    }
+    void ReleaseLine(int) const noexcept override {}
+
+private:
+    CImageInfo info;
+    CPtr<const CObjectsLines> lines;
+    int firstRow;
+};
 
 class CObjectsExtractor final : public IObjectsExtractor {
 public:
@@ -61,32 +144,16 @@ public:
     {
         Require(image != nullptr, "the image to extract objects from is null");
         const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
-        int count = 0;
-        const CArray<int> labels = runs.LabelComponents(count);
-        // The strokes of all objects in one array, each object's together and in reading order: a counting sort by
-        // label, which reading order numbers by their first strokes.
-        CArray<int> starts(count + 1, 0);
-        for (const int label : labels) {
-            ++starts[label + 1];
-        }
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        CArray<int> next(starts);
-        CArray<CRowStroke> strokes(runs.Count());
-        CArray<CRect> rects(count);
-        for (int y = 0; y < runs.Height(); ++y) {
-            for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
-                const int label = labels[index];
-                strokes[next[label]++] = {y, runs[index]};
-                rects[label] = rects[label].UnionRect({runs[index].Start, y, runs[index].End, y + 1});
-            }
-        }
+        CArray<CRasterComponent> components;
+        const CArray<int> labels = runs.LabelComponents(components);
+        // The objects' images share their lines.
+        const CPtr<const CObjectsLines> lines = New<CObjectsLines>(runs, labels, components);
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();
-        objects->Objects.SetBufferSize(count);
-        CArray<CRleStroke> lines;
-        for (int label = 0; label < count; ++label) {
-            const std::span<const CRowStroke> own(
-                strokes.GetPtr() + starts[label], strokes.GetPtr() + starts[label + 1]);
-            objects->Objects.Add(makeObject(own, rects[label], resolution, lines));
+        objects->Objects.SetBufferSize(components.Size());
+        for (int label = 0; label < components.Size(); ++label) {
+            const auto& [rect, properties] = components[label];
+            const CImageInfo info{rect.Width(), rect.Height(), resolution, resolution};
+            objects->Objects.Add({rect, New<CObjectImage>(info, lines, lines->FirstRows()[label]), properties});
         }
         return objects;
     }

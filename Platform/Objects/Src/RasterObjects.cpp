@@ -16,22 +16,19 @@ CSRect::CSRect(const CRect& rect)
 
 CPtr<CRasterObjectInfo> MeasureRaster(const CRLEImage& raster, CPoint offset)
 {
-    const CRasterRuns runs(raster);
+    CArray<CRasterComponent> components;
+    CRasterRuns(raster).LabelComponents(components);
     CPtr<CRasterObjectInfo> info = New<CRasterObjectInfo>();
-    int count = 0;
-    const CArray<int> labels = runs.LabelComponents(count);
-    info->Properties = runs.Measure(count);
-    CArray<CRect> rects(count);
-    CArray<int> blackCounts(count);
-    for (int y = 0; y < runs.Height(); ++y) {
-        for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
-            const CRect strokeRect{runs[index].Start, y, runs[index].End, y + 1};
-            rects[labels[index]] = rects[labels[index]].UnionRect(strokeRect.Shifted(offset.X, offset.Y));
-            blackCounts[labels[index]] += runs[index].Length();
-        }
-    }
-    for (int index = 0; index < count; ++index) {
-        info->Components.Add({CSRect(rects[index]), blackCounts[index]});
+    // The raster's counts are the sums of its components' and its longest strokes the longest of theirs.
+    CRasterProperties& whole = info->Properties;
+    for (const auto& [rect, properties] : components) {
+        whole.BlackCount += properties.BlackCount;
+        whole.WhiteHolesCount += properties.WhiteHolesCount;
+        whole.HorzStrokesCount += properties.HorzStrokesCount;
+        whole.VertStrokesCount += properties.VertStrokesCount;
+        whole.MaxHorzStrokeLength = std::max(whole.MaxHorzStrokeLength, properties.MaxHorzStrokeLength);
+        whole.SecondMaximum = std::max(whole.SecondMaximum, properties.SecondMaximum);
+        info->Components.Add({CSRect(rect.Shifted(offset.X, offset.Y)), properties.BlackCount});
     }
     return info;
 }

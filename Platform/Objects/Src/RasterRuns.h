@@ -4,9 +4,17 @@
 #include <Image/Image.h>
 
 #include <numeric>
+#include <vector>
 
 // The strokes of a raster numbered in reading order, and the ways in which they connect.
 namespace Folion {
+
+// An 8-connected component of a raster: its rectangle, in the raster's coordinates, and its properties as if it were
+// alone.
+struct CRasterComponent {
+    CRect Rect;
+    CRasterProperties Properties;
+};
 
 class CRasterRuns {
 public:
@@ -14,9 +22,6 @@ public:
     explicit CRasterRuns(const CRLEImage& raster);
     // A bilevel image's strokes, read in place.
     explicit CRasterRuns(const Image::IImage& image);
-    // The strokes of one object of a page, each with its row, in reading order; the rectangle holds them all and
-    // becomes the raster.
-    CRasterRuns(std::span<const std::pair<int, Image::CRleStroke>> strokes, const CRect& rect);
 
     int Width() const { return width; }
     int Height() const { return rowStarts.Size() - 1; }
@@ -29,12 +34,9 @@ public:
         return {strokes.GetPtr() + rowStarts[y], static_cast<std::size_t>(rowStarts[y + 1] - rowStarts[y])};
     }
 
-    // For each stroke, the index of its 8-connected component, numbered by their first strokes.
-    CArray<int> LabelComponents(int& count) const;
-    // The holes count needs the count of 8-connected components, which the caller knows.
-    CRasterProperties Measure(int componentsCount) const;
-    // The rows as run-length lines, each closed by its line end, in place of what the array held.
-    void WriteLines(CArray<Image::CRleStroke>& lines) const;
+    // For each stroke, the index of its 8-connected component; the components, numbered by their first strokes, in
+    // place of what the array held.
+    CArray<int> LabelComponents(CArray<CRasterComponent>& components) const;
 
 private:
     int width = 0;
@@ -42,7 +44,8 @@ private:
     CArray<int> rowStarts{0};
 };
 
-// Disjoint sets of numbers; the least member of a set stands for it.
+// Disjoint sets of numbers; the least member of a set stands for it. The members are trusted: a page's strokes pass
+// through here several times.
 class CDisjointSets {
 public:
     // Each of 0 to count - 1 alone.
@@ -64,7 +67,7 @@ public:
     }
 
 private:
-    CArray<int> parents;
+    std::vector<int> parents;
 };
 
 // Calls join(i, j) for every stroke i of one row and stroke j of the row above that touch; `reach` is 1 for

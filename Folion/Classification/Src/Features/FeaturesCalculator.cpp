@@ -12,6 +12,10 @@ namespace Folion {
 
 namespace {
 
+// Compared as views, which know their lengths.
+constexpr std::wstring_view GeometricGroup = L"Geometric";
+constexpr std::wstring_view RasterGroup = L"Raster";
+
 template<class T, class Calculator>
 T calculate(const CFeatureInfo& info, const Calculator& calculator)
 {
@@ -41,10 +45,10 @@ template<class Own>
 auto byGroup(const CGeometricFeaturesCalculator& geometric, const CRasterFeaturesCalculator& raster, const Own& own)
 {
     return [&](const CFeatureInfo& info) {
-        if (info.GetGroupName() == L"Geometric") {
+        if (info.GetGroupName().View() == GeometricGroup) {
             return calculate<double>(info, geometric);
         }
-        if (info.GetGroupName() == L"Raster") {
+        if (info.GetGroupName().View() == RasterGroup) {
             return calculate<double>(info, raster);
         }
         return calculate<double>(info, own);
@@ -83,8 +87,8 @@ CObjectFeatures CFeaturesCalculator::Calculate(
     const CGeometricFeaturesCalculator geometric = geometricOf(properties, resolution);
     const CRasterFeaturesCalculator raster(properties);
     return calculateAll(set, [&](const CFeatureInfo& info) {
-        return info.GetGroupName() == L"Geometric" ? calculate<double>(info, geometric)
-                                                   : calculate<double>(info, raster);
+        return info.GetGroupName().View() == GeometricGroup ? calculate<double>(info, geometric)
+                                                            : calculate<double>(info, raster);
     });
 }
 

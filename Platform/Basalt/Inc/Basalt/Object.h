@@ -4,6 +4,7 @@
 #include <Basalt/Memory.h>
 
 #include <atomic>
+#include <type_traits>
 #include <typeinfo>
 
 namespace Bsl {
@@ -132,7 +133,13 @@ BSL_EXPORT std::string TypeName(const std::type_info& type);
 template<class T, class Object>
 T* CheckCast(Object* object)
 {
-    T* result = dynamic_cast<T*>(object);
+    T* result = nullptr;
+    // Nothing derives from a final class: the exact type decides, at less cost than a search of the bases.
+    if constexpr (std::is_final_v<T> && requires { static_cast<T*>(object); }) {
+        result = object != nullptr && typeid(*object) == typeid(T) ? static_cast<T*>(object) : nullptr;
+    } else {
+        result = dynamic_cast<T*>(object);
+    }
     if (result == nullptr) {
         ThrowInternalError({"Errors", 154, "{} is not a {}"},
             {object == nullptr ? "null" : TypeName(typeid(*object)), TypeName(typeid(T))});

@@ -24,7 +24,7 @@ public:
 
     // Computes the feature from its group's calculator.
     template<class T, class Calculator>
-    struct CCalculateFunction : CCalculateFunctionBase {
+    struct CCalculateFunction final : CCalculateFunctionBase {
         explicit CCalculateFunction(T (*calculate)(const Calculator&)) : Calculate(calculate) {}
 
         T (*const Calculate)(const Calculator&);

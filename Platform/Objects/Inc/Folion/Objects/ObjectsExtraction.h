@@ -21,8 +21,8 @@ private:
 struct BSL_EXPORT CExtractedObject {
     // In the image's coordinates.
     CRect Rect;
-    // The object's own pixels, of the rectangle's size.
-    CPtr<Image::IImage> Image;
+    // The object's own pixels, of the rectangle's size. Read-only, as the objects are.
+    CPtr<const Image::IImage> Image;
     CRasterProperties Properties;
 
     // The number of holes in the object alone.

@@ -1,6 +1,9 @@
 #include "ModelSupport.h"
 #include "Trees/RandomForest.h"
 
+#include <limits>
+#include <tuple>
+
 namespace Testing {
 
 namespace {
@@ -59,6 +62,33 @@ TEST(RandomForest, TheFirstOfTheMostVotedWins)
     EXPECT_INTERNAL_ERROR(ClassifierFromXml(forestXml("Folion.RandomForestClassifier", 2, {0, 2}))->Classify(object));
     const auto twoClasses = ClassifierFromXml(forestXml("Folion.RandomForestClassifier2Classes", 2, {1, 0}));
     EXPECT_EQ(twoClasses->Classify(object), 0);
+}
+
+// A class and then its quality are asked of the same values; whatever the forest keeps of one call, each answer is
+// that of the values and trees of its own call, even when the values change in place.
+TEST(RandomForest, AnswersForTheValuesOfEachCall)
+{
+    const std::string branching = "<Tree ExternalName=\"Folion.ClassificationTreeBranchingNode\" Version=\"2\" "
+                                  "FeatureType=\"double\" FeatureIndex=\"0\" Threshold=\"0.5\">"
+        + Replaced(leaf(0), "<Tree", "<Left") + Replaced(leaf(1), "<Tree", "<Right") + "</Tree>";
+    // The first tree sends values below 0.5 to target 0, the second always votes 1.
+    const auto forest =
+        ClassifierFromXml(Replaced(forestXml("Folion.RandomForestClassifier", 2, {0, 1}), leaf(0), branching));
+    const auto& ensemble = dynamic_cast<const IEnsembleClassifier&>(*forest);
+    const CPtr<CDoubleSimpleFeaturesValues> values = New<CDoubleSimpleFeaturesValues>(std::vector{0.0});
+    const CObjectFeatures features(values, object.GetFeaturesSet());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The value, then the class and the quality of target 1 by both trees, and that quality by the first tree alone.
+    const std::vector<std::tuple<double, int, int, int>> cases{
+        {0.0, 0, 512, 0}, {1.0, 1, 1024, 512}, {1.0, 1, 1024, 512}, {0.4, 0, 512, 0}, {nan, 1, 1024, 512}};
+    for (const auto& [value, target, quality, firstTreeQuality] : cases) {
+        SCOPED_TRACE(value);
+        values->GetBuffer()[0] = value;
+        EXPECT_EQ(forest->Classify(features), target);
+        EXPECT_EQ(forest->EstimateProbability(features, 1).Units(), quality);
+        EXPECT_EQ(ensemble.EstimateProbability(features, 1, 1).Units(), firstTreeQuality);
+        EXPECT_EQ(forest->EstimateProbability(MakeFeatures({L"A"}, {value}), 1).Units(), quality);
+    }
 }
 
 TEST(RandomForest, BothFormsCheckTheForest)
