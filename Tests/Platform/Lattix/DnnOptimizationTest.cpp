@@ -63,24 +63,28 @@ TEST(Dnn, OptimizationFusesLayersAndKeepsTheResults)
 TEST(Dnn, FusedBlocksComputeBandsOfRowsAsTheLayersDid)
 {
     // Tall images take several bands, with padding above the first and below the last; padding taller than a band
-    // makes whole bands of padding.
-    for (const auto& [height, stride, channels, padding] :
-        {std::tuple(301, 1, 4, 1), {300, 2, 4, 1}, {57, 2, 6, 1}, {2, 1, 4, 1}, {4, 1, 6, 200}, {5, 2, 6, 333}}) {
-        SCOPED_TRACE(testing::Message() << height << " rows, stride " << stride << ", padding " << padding);
+    // makes whole bands of padding. A dilated filter reads rows further apart; over wide rows, whose bands are one row
+    // each, a tall dilation would give every band far more rows than its windows read.
+    for (const auto& [height, width, stride, channels, padding, dilation] : {std::tuple(301, 9, 1, 4, 1, 1),
+             {300, 9, 2, 4, 1, 1}, {57, 9, 2, 6, 1, 1}, {2, 9, 1, 4, 1, 1}, {4, 9, 1, 6, 200, 1}, {5, 9, 2, 6, 333, 1},
+             {301, 9, 1, 4, 3, 3}, {40, 1400, 1, 4, 30, 30}, {30, 1400, 2, 6, 50, 40}}) {
+        SCOPED_TRACE(testing::Message() << height << " x " << width << ", stride " << stride << ", padding " << padding
+                                        << ", dilation " << dilation);
         std::vector<float> results[2];
         for (const bool isFused : {false, true}) {
             CRandom random;
             CDnn dnn(random, engine());
             CNetworkBuilder net(dnn, false);
-            net.Sink(net.InvertedResidual(net.Source(height, 9, 4), channels, stride));
+            net.Sink(net.InvertedResidual(net.Source(height, width, 4), channels, stride));
             CArray<const char*> names;
             dnn.GetLayerList(names);
             for (const char* name : names) {
                 if (auto* channelwise = dynamic_cast<CChannelwiseConvLayer*>(dnn.GetLayer(name).Ptr())) {
                     channelwise->SetPaddingHeight(padding);
+                    channelwise->SetDilationHeight(dilation);
                 }
             }
-            SetRandomSource(dnn, ImageDesc(2, height, 9, 4), 3);
+            SetRandomSource(dnn, ImageDesc(2, height, width, 4), 3);
             const CDnnOptimizationReport report = OptimizeDnn(dnn, {isFused});
             EXPECT_EQ(report.MobileNetV2ResidualBlocks + report.MobileNetV2NonResidualBlocks, isFused ? 1 : 0);
             results[isFused ? 1 : 0] = RunAndRead(dnn);

@@ -67,10 +67,17 @@ TEST(ObjectsExtraction, FindsTheComponentsWithTheirHoles)
     const CExtractionContext context(200);
     const CPtr<const IObjectsExtractor> extractor = service->CreateExtractor(&context);
     CRandomImages random(5);
+    // The last object's image, which must outlive its extraction.
+    CPtr<const Image::IImage> kept;
+    CPixels keptPixels;
     for (int trial = 0; trial < 100; ++trial) {
         const CPixels pixels = random.Pixels();
         SCOPED_TRACE(testing::PrintToString(pixels));
         const CPtr<const CExtractedObjects> objects = extractor->Extract(pixels.ToImage(), nullptr);
+        if (!objects->Objects.IsEmpty()) {
+            kept = objects->Objects.Last().Image;
+            keptPixels = CPixels::Of(kept);
+        }
         const std::vector<CNaivePart> parts = NaiveParts(pixels, 1, true);
         ASSERT_EQ(objects->Objects.Size(), std::ssize(parts));
         for (int index = 0; index < objects->Objects.Size(); ++index) {
@@ -83,6 +90,9 @@ TEST(ObjectsExtraction, FindsTheComponentsWithTheirHoles)
             EXPECT_EQ(object.HolesCount(), NaiveHoles(own));
         }
     }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(CPixels::Of(kept), keptPixels);
+    EXPECT_INTERNAL_ERROR(kept->GetRleReader()->GetStrokes(kept->GetInfo().Height));
     EXPECT_INTERNAL_ERROR(service->CreateExtractor(nullptr));
     EXPECT_INTERNAL_ERROR(extractor->Extract(nullptr, nullptr));
     EXPECT_INTERNAL_ERROR(CExtractionContext(-1));

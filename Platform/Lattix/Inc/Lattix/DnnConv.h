@@ -128,7 +128,8 @@ private:
 
 // An inverted residual block, which network optimization makes of five layers: a 1x1 expansion with ReLU, a 3x3
 // channel-wise convolution with ReLU, a 1x1 projection and, when the shapes allow, the sum with the block's input.
-// It computes a band of output rows at a time, so that the wide intermediate images never exist whole.
+// It computes a band of output rows at a time, so that the wide intermediate images never exist whole, unless a tall
+// dilation would give each band far more wide rows than its windows read: the parts then run over the whole image.
 class BSL_EXPORT CMobileNetV2BlockLayer : public CBaseLayer {
 public:
     explicit CMobileNetV2BlockLayer(IMathEngine& engine);
@@ -154,6 +155,7 @@ private:
     bool hasResidual = false;
 
     int runBand(const float* input, int first, int rows, int kept, float* wide, float* narrow, float* output) const;
+    void runWhole(const float* input, float* wide, float* narrow, float* output) const;
 };
 
 } // namespace Lattix

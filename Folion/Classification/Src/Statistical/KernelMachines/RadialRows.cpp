@@ -62,13 +62,14 @@ void sumBlockBaseline(const T* value, const float* object, int columns, double* 
     sumBlock(value, object, columns, distances);
 }
 
-} // namespace
-
-struct CRadialRows::CBlockSums {
+// The forms of one instruction set.
+struct CBlockSums {
     TInstructionSet Set;
     void (*Floats)(const float* value, const float* object, int columns, double* distances);
     void (*Doubles)(const double* value, const float* object, int columns, double* distances);
 };
+
+} // namespace
 
 CRadialRows::CRadialRows(
     const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma) :
@@ -79,21 +80,14 @@ CRadialRows::CRadialRows(
         {TInstructionSet::Avx2, sumBlockAvx2<float>, sumBlockAvx2<double>},
         {TInstructionSet::Baseline, sumBlockBaseline<float>, sumBlockBaseline<double>},
     };
-    blockSums = std::ranges::find_if(forms, [](const CBlockSums& form) { return CanUseInstructionSet(form.Set); });
+    const CBlockSums& chosen =
+        *std::ranges::find_if(forms, [](const CBlockSums& form) { return CanUseInstructionSet(form.Set); });
+    sumFloatBlock = chosen.Floats;
+    sumDoubleBlock = chosen.Doubles;
     if (precision == TPrecision::Float) {
         floatValues = layOut<float>(rows, columns);
     } else {
         doubleValues = layOut<double>(rows, columns);
-    }
-}
-
-void CRadialRows::calcBlock(std::span<const float> object, int block, double* distances) const
-{
-    const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
-    if (precision == TPrecision::Float) {
-        blockSums->Floats(floatValues.data() + blockStart, object.data(), columnsCount, distances);
-    } else {
-        blockSums->Doubles(doubleValues.data() + blockStart, object.data(), columnsCount, distances);
     }
 }
 

@@ -33,7 +33,12 @@ public:
     {
         double distances[Lanes];
         for (int block = 0; block * Lanes < rowsCount; ++block) {
-            calcBlock(object, block, distances);
+            const std::size_t blockStart = static_cast<std::size_t>(block) * Lanes * columnsCount;
+            if (precision == TPrecision::Float) {
+                sumFloatBlock(floatValues.data() + blockStart, object.data(), columnsCount, distances);
+            } else {
+                sumDoubleBlock(doubleValues.data() + blockStart, object.data(), columnsCount, distances);
+            }
             const int end = std::min(Lanes, rowsCount - block * Lanes);
             for (int lane = 0; lane < end; ++lane) {
                 sink(block * Lanes + lane, std::exp(-gamma * distances[lane]));
@@ -50,11 +55,10 @@ private:
     int columnsCount = 0;
     TPrecision precision = TPrecision::Float;
     double gamma = 0;
-    // The forms of one instruction set.
-    struct CBlockSums;
-    const CBlockSums* blockSums = nullptr;
-
-    void calcBlock(std::span<const float> object, int block, double* distances) const;
+    // The squared distances of one block's rows, each in its double, in the form of the instruction set chosen when
+    // the rows were made.
+    void (*sumFloatBlock)(const float* values, const float* object, int columns, double* distances) = nullptr;
+    void (*sumDoubleBlock)(const double* values, const float* object, int columns, double* distances) = nullptr;
 };
 
 } // namespace Folion

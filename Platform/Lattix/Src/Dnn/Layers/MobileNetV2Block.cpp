@@ -14,6 +14,8 @@ const auto registration = RegisterLayer<CMobileNetV2BlockLayer>("Lattix.MobileNe
 
 // The wide rows of one band, which stay in the cache from the expansion to the channel-wise convolution.
 constexpr std::size_t BandFloats = 32768;
+// How many times the rows that the windows of a band read its expanded rows may be.
+constexpr int WindowsShare = 4;
 
 // A 1 x 1 convolution that keeps the image's size.
 bool isPointwise(const Kernels::CConvParams& params)
@@ -30,6 +32,7 @@ struct CMobileNetV2BlockLayer::CPart {
     CArray<float> Filter;
     CArray<float> FreeTerm;
     std::unique_ptr<Kernels::CPackedConv> Packed;
+    std::unique_ptr<Kernels::CPackedConv> PackedWhole;
 
     CPart() = default;
     CPart(const CBaseConvLayer& layer, int inputChannels, bool isChannelwise) :
@@ -40,19 +43,10 @@ struct CMobileNetV2BlockLayer::CPart {
         FreeTerm(layer.GetFreeTermData())
     {}
 
-    // The channel-wise part is packed without padding above and below: the block gives each band its rows of zeros.
-    const Kernels::CPackedConv& Pack()
-    {
-        if (Packed == nullptr) {
-            Kernels::CConvParams packed = Params;
-            if (packed.IsChannelwise) {
-                packed.PaddingHeight = 0;
-            }
-            Packed = std::make_unique<Kernels::CPackedConv>(
-                packed, Filter.GetPtr(), FreeTerm.IsEmpty() ? nullptr : FreeTerm.GetPtr());
-        }
-        return *Packed;
-    }
+    // For bands, the channel-wise part is packed without padding above and below: the block gives each band its rows
+    // of zeros. For the whole image it keeps its own padding.
+    const Kernels::CPackedConv& Pack() { return pack(Packed, Params.IsChannelwise); }
+    const Kernels::CPackedConv& PackWhole() { return pack(PackedWhole, false); }
 
     void Serialize(CArchive& archive)
     {
@@ -73,7 +67,22 @@ struct CMobileNetV2BlockLayer::CPart {
                     && (!p.IsChannelwise || p.FilterCount == p.InputChannels),
                 "a part of a MobileNetV2 block holds {} filter values where {} are needed", Filter.Size(), expected);
             Packed.reset();
+            PackedWhole.reset();
         }
+    }
+
+private:
+    const Kernels::CPackedConv& pack(std::unique_ptr<Kernels::CPackedConv>& packed, bool isUnpaddedVertically)
+    {
+        if (packed == nullptr) {
+            Kernels::CConvParams params = Params;
+            if (isUnpaddedVertically) {
+                params.PaddingHeight = 0;
+            }
+            packed = std::make_unique<Kernels::CPackedConv>(
+                params, Filter.GetPtr(), FreeTerm.IsEmpty() ? nullptr : FreeTerm.GetPtr());
+        }
+        return *packed;
     }
 };
 
@@ -119,11 +128,19 @@ void CMobileNetV2BlockLayer::RunOnce()
     const std::size_t wideRow = static_cast<std::size_t>(input.Width()) * expansion->Params.FilterCount;
     const int band = std::clamp(static_cast<int>(BandFloats / (wideRow * middle.StrideHeight)), 1, output.Height());
     const int bandRows = (band - 1) * middle.StrideHeight + (middle.FilterHeight - 1) * middle.DilationHeight + 1;
-    CFloatStackBuffer wide(MathEngine(), bandRows * wideRow);
-    CFloatStackBuffer narrow(MathEngine(), static_cast<std::size_t>(band) * output.Width() * middle.FilterCount);
+    // A tall dilation gives a band many more expanded rows than its windows read, and those that two bands share would
+    // be copied band after band: then the parts run one after the other over the whole image, as the layers did.
+    const bool isBanded = bandRows <= std::int64_t{WindowsShare} * band * middle.FilterHeight;
+    CFloatStackBuffer wide(MathEngine(), (isBanded ? bandRows : input.Height()) * wideRow);
+    CFloatStackBuffer narrow(MathEngine(),
+        static_cast<std::size_t>(isBanded ? band : output.Height()) * output.Width() * middle.FilterCount);
     for (int object = 0; object < input.ObjectCount(); ++object) {
         const float* from = Values(*inputBlobs[0]) + static_cast<std::ptrdiff_t>(object) * input.ObjectSize();
         float* to = Values(*outputBlobs[0]) + static_cast<std::ptrdiff_t>(object) * output.ObjectSize();
+        if (!isBanded) {
+            runWhole(from, wide.Handle().Address(), narrow.Handle().Address(), to);
+            continue;
+        }
         int kept = 0;
         for (int first = 0; first < output.Height(); first += band) {
             kept = runBand(from, first, std::min(band, output.Height() - first), kept, wide.Handle().Address(),
@@ -161,6 +178,16 @@ int CMobileNetV2BlockLayer::runBand(
     const int shared = std::max(top + count - next, 0);
     std::copy(wide + (count - shared) * wideRow, wide + count * wideRow, wide);
     return shared;
+}
+
+void CMobileNetV2BlockLayer::runWhole(const float* input, float* wide, float* narrow, float* output) const
+{
+    const CBlobDesc& desc = inputDescs[0];
+    const CBlobDesc& result = outputDescs[0];
+    expansion->Pack().Run(MathEngine(), input, desc.Height(), desc.Width(), nullptr, wide);
+    channelwise->PackWhole().Run(MathEngine(), wide, desc.Height(), desc.Width(), nullptr, narrow);
+    projection->Pack().Run(
+        MathEngine(), narrow, result.Height(), result.Width(), hasResidual ? input : nullptr, output);
 }
 
 void CMobileNetV2BlockLayer::Serialize(CArchive& archive)

@@ -21,7 +21,8 @@ private:
 struct BSL_EXPORT CExtractedObject {
     // In the image's coordinates.
     CRect Rect;
-    // The object's own pixels, of the rectangle's size. Read-only, as the objects are.
+    // The object's own pixels, of the rectangle's size. Read-only, as the objects are: the images of one extraction
+    // read their lines in place from one block, which lives as long as any of them.
     CPtr<const Image::IImage> Image;
     CRasterProperties Properties;
 
