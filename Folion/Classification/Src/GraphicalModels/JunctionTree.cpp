@@ -168,23 +168,49 @@ CClique& CJunctionTree::firstCliqueOf(int id) const
 
 void CJunctionTree::multiplyEvidence(int id, const CFloatVector& weights)
 {
-    CFactor& potential = firstCliqueOf(id).PotentialRW();
+    multiplyEvidence(firstCliqueOf(id), id, weights);
+}
+
+void CJunctionTree::multiplyEvidence(CClique& clique, int id, const CFloatVector& weights)
+{
+    CFactor& potential = clique.PotentialRW();
     Require(!potential.IsEmpty(), "the first clique of the variable {} has no potential", id);
     MultiplyByWeights(potential, id, weights);
     potential.Normalize();
 }
 
-void CJunctionTree::preparePotentials()
+// Every potential becomes its initial one times the evidence of the variables whose first clique it is, in increasing
+// id. A piece of evidence changes its clique alone, so taking the cliques one by one, each with its own evidence in
+// that order, gives what taking all the evidence in id order gives, and visits each clique once; the beliefs, when
+// asked, start from the potentials in the same visit.
+void CJunctionTree::preparePotentials(bool withBeliefs)
 {
     if (state >= 2) {
         return;
     }
     createCliqueTree();
+    struct CPiece {
+        int Clique;
+        int Id;
+        const CFloatVector* Weights;
+    };
+    CArray<CPiece> pieces;
+    pieces.SetBufferSize(evidence.Size());
+    for (const auto& [id, weights] : evidence) {
+        pieces.Add({tree->GetCliquesOfVariable(id)[0], id, &weights});
+    }
+    std::ranges::sort(pieces, [](const CPiece& first, const CPiece& second) {
+        return std::tie(first.Clique, first.Id) < std::tie(second.Clique, second.Id);
+    });
+    const CPiece* piece = pieces.begin();
     for (CClique& clique : tree->Nodes()) {
         clique.PotentialRW() = clique.InitialPotential();
-    }
-    for (const int id : evidence.SortedKeys()) {
-        multiplyEvidence(id, evidence.Get(id));
+        for (; piece != pieces.end() && piece->Clique == clique.GetIndex(); ++piece) {
+            multiplyEvidence(clique, piece->Id, *piece->Weights);
+        }
+        if (withBeliefs) {
+            clique.BeliefRW() = clique.GetPotential();
+        }
     }
     state = 2;
 }
@@ -194,11 +220,14 @@ void CJunctionTree::calibrate()
     if (state == 3) {
         return;
     }
-    preparePotentials();
-    Require(tree->GetCliquesCount() > 0, "there is no clique to calibrate: the engine has no factors");
-    for (CClique& clique : tree->Nodes()) {
-        clique.BeliefRW() = clique.GetPotential();
+    if (state >= 2) {
+        for (CClique& clique : tree->Nodes()) {
+            clique.BeliefRW() = clique.GetPotential();
+        }
+    } else {
+        preparePotentials(true);
     }
+    Require(tree->GetCliquesCount() > 0, "there is no clique to calibrate: the engine has no factors");
     CDynamicBitSet isCalibrated;
     for (int index = 0; index < tree->GetCliquesCount(); ++index) {
         if (!isCalibrated.Has(index)) {

@@ -38,8 +38,9 @@ private:
     CMap<int, CFloatVector> evidence;
 
     void createCliqueTree();
-    void preparePotentials();
+    void preparePotentials(bool withBeliefs = false);
     void multiplyEvidence(int id, const CFloatVector& weights);
+    void multiplyEvidence(CClique& clique, int id, const CFloatVector& weights);
     void calibrate();
     void calibrateTree(CClique& root, CDynamicBitSet& isCalibrated);
     void addWeights(int id, const CFloatVector& weights);
