@@ -8,20 +8,6 @@ namespace Testing {
 
 namespace {
 
-// Refuses the one allocation of the given number, counted from 0.
-struct CFailingManager : CCountingManager {
-    int FailingAllocation = -1;
-
-    void* Alloc(std::size_t size) override
-    {
-        if (Allocations == FailingAllocation) {
-            ++Allocations;
-            throw std::bad_alloc();
-        }
-        return CCountingManager::Alloc(size);
-    }
-};
-
 TEST(FailingMemory, AnyAllocationOfALoadMayFailWithoutALeak)
 {
     const std::string bytes = AllKindsBytes();

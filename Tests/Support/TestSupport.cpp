@@ -177,6 +177,15 @@ void* CCountingManager::Alloc(std::size_t size)
     return ::operator new(size);
 }
 
+void* CFailingManager::Alloc(std::size_t size)
+{
+    if (Allocations == FailingAllocation) {
+        ++Allocations;
+        throw std::bad_alloc();
+    }
+    return CCountingManager::Alloc(size);
+}
+
 void CCountingManager::Free(void* block, std::size_t) noexcept
 {
     --BlocksInUse;

@@ -145,4 +145,11 @@ struct CCountingManager : IMemoryManager {
     void Free(void* block, std::size_t size) noexcept override;
 };
 
+// Refuses the one allocation of the given number, counted from 0.
+struct CFailingManager : CCountingManager {
+    int FailingAllocation = -1;
+
+    void* Alloc(std::size_t size) override;
+};
+
 } // namespace Testing

@@ -416,18 +416,6 @@ TEST(Dnn, SourcesAndSinksFollowTheLayersThatJoinAndLeave)
 // Memory that runs out while a layer joins leaves it in no list, until a join succeeds.
 TEST(Dnn, ALayerJoinsEveryListOfItsKindOrNone)
 {
-    struct CFailingManager : CCountingManager {
-        int FailingAllocation = -1;
-
-        void* Alloc(std::size_t size) override
-        {
-            if (Allocations == FailingAllocation) {
-                ++Allocations;
-                throw std::bad_alloc();
-            }
-            return CCountingManager::Alloc(size);
-        }
-    };
     for (int failing = 0;; ++failing) {
         // What the network allocates under the manager goes back to it when the network goes.
         CFailingManager manager;
