@@ -355,9 +355,9 @@ int bandRows(std::size_t bandValues, std::size_t rowInput, int outHeight)
 
 // One side, rows or columns, of the copy that a band of a padded convolution reads. A padded side holds the lines of
 // the padded image from the first that the outputs read to the last, shared by windows that overlap. A gathered side
-// holds the taps of each output's window one after another. The shorter is taken: a stride beyond the filter, a tall
-// dilation or a padding wider than the image would leave most padded lines unread, though each is made again for
-// every band. Either way a line of the copy is read by at least one tap.
+// holds the taps of each output's window one after another. The shorter is taken: under a stride beyond the filter,
+// a tall dilation or a padding far wider than the image, most padded lines would go unread, yet be made again for
+// every band.
 struct CCopySide {
     int Stride;
     int Filter;
@@ -399,8 +399,8 @@ private:
 };
 
 // The input of one band of output rows with zeros where the windows leave the image, so that the tiles need no edge
-// cases. Since each side of the copy is the shorter of its two forms, making the copy costs no more than reading it
-// once, which the convolution does for every output channel. A vector more keeps loads of the last pixel inside.
+// cases. Since each side is the shorter of its two forms, the copy holds no more values than the band's windows,
+// which the convolution reads for every panel of output channels. A vector more keeps loads of the last pixel inside.
 class CPaddedBand {
 public:
     CPaddedBand(IMathEngine& engine, const CConvParams& params, std::size_t bandValues, int width, int outHeight,
