@@ -1,7 +1,5 @@
 #include "RandomForest.h"
 
-#include <cstring>
-
 namespace Folion {
 
 namespace {
@@ -14,33 +12,11 @@ constexpr int CurrentVersion = 0;
 
 } // namespace
 
-const CRandomForestClassifier::CVotes& CRandomForestClassifier::votesFor(
-    const CObjectFeatures& features, int membersCount) const
-{
-    Require(features.GetFeaturesSet() == params.FeaturesSet, "the features are not those of \"{}\"", params.Name);
-    const CRawFeaturesValues values = features.GetFeaturesValues()->GetRawValues();
-    const std::size_t valueSize = values.Type == TFeatureType::Double ? sizeof(double) : 1;
-    const std::span<const std::byte> bytes(
-        static_cast<const std::byte*>(values.Buffer), static_cast<std::size_t>(values.Size) * valueSize);
-    // Counts of no tree are refused below, and never remembered.
-    if (last.MembersCount > 0 && membersCount == last.MembersCount && values.Type == last.Type
-        && std::ssize(bytes) == last.Values.Size()
-        && std::memcmp(bytes.data(), last.Values.GetPtr(), bytes.size()) == 0) {
-        return last.Votes;
-    }
-    // Forgotten first, so that values whose count fails are not taken for counted ones.
-    last.MembersCount = 0;
-    countVotes(values, membersCount, last.Votes);
-    last.Values.SetSize(static_cast<int>(bytes.size()));
-    std::memcpy(last.Values.GetPtr(), bytes.data(), bytes.size());
-    last.Type = values.Type;
-    last.MembersCount = membersCount;
-    return last.Votes;
-}
-
-void CRandomForestClassifier::countVotes(const CRawFeaturesValues& values, int membersCount, CVotes& votes) const
+void CRandomForestClassifier::countVotes(const CObjectFeatures& features, int membersCount, CVotes& votes) const
 {
     const auto voters = FirstMembers(trees, membersCount);
+    Require(features.GetFeaturesSet() == params.FeaturesSet, "the features are not those of \"{}\"", params.Name);
+    const CRawFeaturesValues values = features.GetFeaturesValues()->GetRawValues();
     votes.SetSize(targets.Size());
     std::ranges::fill(votes, 0);
     if (flatForest.Serves(values)) {
@@ -60,7 +36,8 @@ void CRandomForestClassifier::countVotes(const CRawFeaturesValues& values, int m
 
 int CRandomForestClassifier::Classify(const CObjectFeatures& features, int membersCount) const
 {
-    const CVotes& votes = votesFor(features, membersCount);
+    CVotes votes;
+    countVotes(features, membersCount, votes);
     // The first of equal counts wins.
     return votes.IsEmpty() ? 0 : static_cast<int>(std::ranges::max_element(votes) - votes.begin());
 }
@@ -68,7 +45,8 @@ int CRandomForestClassifier::Classify(const CObjectFeatures& features, int membe
 CQuality CRandomForestClassifier::EstimateProbability(
     const CObjectFeatures& features, int target, int membersCount) const
 {
-    const CVotes& votes = votesFor(features, membersCount);
+    CVotes votes;
+    countVotes(features, membersCount, votes);
     RequireIndex(target, targets.Size());
     return CQuality::FromRatio(votes[target], trees.Size());
 }

@@ -34,12 +34,8 @@ protected:
 
     // Valid parameters, two targets or more and a tree at least.
     CFault findFault() const;
-    // Flattens the trees once they are read, and forgets the votes of the trees before.
-    void prepare()
-    {
-        flatForest = CFlatForest(trees);
-        last = {};
-    }
+    // Flattens the trees once they are read.
+    void prepare() { flatForest = CFlatForest(trees); }
     void serializeTrees(CArchive& archive);
 
 private:
@@ -48,19 +44,8 @@ private:
     using CVotes = CFastArray<int, InlineTargets>;
 
     CFlatForest flatForest;
-    // The votes for the last values counted. Callers ask for an object's class and then for its quality: the second
-    // question reuses the votes when the trees counted and every byte of the values are the same.
-    struct CLastVotes {
-        CArray<std::byte> Values;
-        TFeatureType Type = TFeatureType::Double;
-        // 0 while there are no votes to reuse.
-        int MembersCount = 0;
-        CVotes Votes;
-    };
-    mutable CLastVotes last;
 
-    const CVotes& votesFor(const CObjectFeatures& features, int membersCount) const;
-    void countVotes(const CRawFeaturesValues& values, int membersCount, CVotes& votes) const;
+    void countVotes(const CObjectFeatures& features, int membersCount, CVotes& votes) const;
 };
 
 // The forest as a two-class model: its first target is the positive one, its last the negative one.

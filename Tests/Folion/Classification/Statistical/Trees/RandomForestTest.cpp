@@ -64,8 +64,8 @@ TEST(RandomForest, TheFirstOfTheMostVotedWins)
     EXPECT_EQ(twoClasses->Classify(object), 0);
 }
 
-// A class and then its quality are asked of the same values; whatever the forest keeps of one call, each answer is
-// that of the values and trees of its own call, even when the values change in place.
+// A class and then its quality are asked of the same values; each answer is that of the values and trees of its own
+// call, even when the values change in place.
 TEST(RandomForest, AnswersForTheValuesOfEachCall)
 {
     const std::string branching = "<Tree ExternalName=\"Folion.ClassificationTreeBranchingNode\" Version=\"2\" "
