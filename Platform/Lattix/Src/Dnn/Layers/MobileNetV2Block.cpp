@@ -14,7 +14,7 @@ const auto registration = RegisterLayer<CMobileNetV2BlockLayer>("Lattix.MobileNe
 
 // The wide rows of one band, which stay in the cache from the expansion to the channel-wise convolution.
 constexpr std::size_t BandFloats = 32768;
-// How many times the rows that the windows of a band read its expanded rows may be.
+// A band's expanded rows may be at most this many times the rows that its windows read.
 constexpr int WindowsShare = 4;
 
 // A 1 x 1 convolution that keeps the image's size.
