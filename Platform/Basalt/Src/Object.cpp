@@ -35,4 +35,10 @@ std::string TypeName(const std::type_info& type)
     return name ? name.get() : type.name();
 }
 
+void ThrowFailedCast(const std::type_info* type, const std::type_info& wanted)
+{
+    ThrowInternalError(
+        {"Errors", 154, "{} is not a {}"}, {type == nullptr ? std::string("null") : TypeName(*type), TypeName(wanted)});
+}
+
 } // namespace Bsl

@@ -27,10 +27,14 @@ CRasterRuns::CRasterRuns(const IImage& image) : width(image.GetInfo().Width)
 {
     const CPtr<const IRLEImageReader> reader = image.GetRleReader();
     const int height = image.GetInfo().Height;
+    // The rows are counted first, so that the strokes are copied once, into an array of their size.
     rowStarts.SetBufferSize(height + 1);
     for (int y = 0; y < height; ++y) {
+        rowStarts.Add(rowStarts.Last() + static_cast<int>(reader->GetStrokes(y).size()));
+    }
+    strokes.SetBufferSize(rowStarts.Last());
+    for (int y = 0; y < height; ++y) {
         strokes.Append(reader->GetStrokes(y));
-        rowStarts.Add(strokes.Size());
     }
 }
 
@@ -47,8 +51,9 @@ CBlock blockMax(const CBlock& first, const CBlock& second)
     return (first & isGreater) | (second & ~isGreater);
 }
 
-// What a component adds up to as the rows pass.
+// What a part of a component adds up to as the rows pass.
 struct CTally {
+    CRect Rect;
     int BlackCount = 0;
     int StrokesCount = 0;
     // Pairs of strokes in neighbouring rows that touch, and the black pixels under black ones.
@@ -57,6 +62,29 @@ struct CTally {
     int LongestHorizontal = 0;
     // The longest vertical strokes in the columns of each place of a block, the longest of them in the end.
     CBlock LongestVertical{};
+
+    // A part that starts with a stroke of row y.
+    CTally(CRleStroke stroke, int y) : Rect{stroke.Start, y, stroke.End, y + 1} {}
+
+    void Add(CRleStroke stroke, int y)
+    {
+        Rect = {std::min<int>(Rect.Left, stroke.Start), Rect.Top, std::max<int>(Rect.Right, stroke.End), y + 1};
+        BlackCount += stroke.Length();
+        ++StrokesCount;
+        LongestHorizontal = std::max(LongestHorizontal, stroke.Length());
+    }
+    // The other part joins this one, which started no later.
+    void Absorb(const CTally& other)
+    {
+        Rect = {std::min(Rect.Left, other.Rect.Left), Rect.Top, std::max(Rect.Right, other.Rect.Right),
+            std::max(Rect.Bottom, other.Rect.Bottom)};
+        BlackCount += other.BlackCount;
+        StrokesCount += other.StrokesCount;
+        Contacts += other.Contacts;
+        BlackBelowBlack += other.BlackBelowBlack;
+        LongestHorizontal = std::max(LongestHorizontal, other.LongestHorizontal);
+        LongestVertical = blockMax(LongestVertical, other.LongestVertical);
+    }
 
     CRasterProperties Properties() const
     {
@@ -77,19 +105,14 @@ struct CTally {
     }
 };
 
-// How a stroke touches the row above it.
-struct CContacts {
-    int Count = 0;
-    int BlackBelowBlack = 0;
-};
-
 // The vertical strokes of the columns as the rows pass, top to bottom: for each column, the last row where it was
 // black and the length of its vertical stroke down to that row. Most strokes are shorter than eight pixels, so the
 // columns are taken in blocks of eight, which may pass the stroke's end: the arrays have room for that, and a mask
-// keeps the columns after the end as they were.
+// keeps the columns after the end as they were. The blocks go two at a time, so that the branch that a stroke's
+// length decides is foreseen for strokes of up to sixteen pixels, which are nearly all of a page's.
 class CColumnStrokes {
 public:
-    explicit CColumnStrokes(int width) : lastBlack(width + Block, -2), lengths(width + Block) {}
+    explicit CColumnStrokes(int width) : lastBlack(width + 2 * Block, -2), lengths(width + 2 * Block) {}
 
     // A stroke of row y: its columns go on with their vertical strokes, or start them. Returns, for each place of a
     // block, the longest vertical stroke through the stroke's columns there, down to this row.
@@ -97,17 +120,10 @@ public:
     {
         const auto row = static_cast<std::int16_t>(y);
         const auto rowAbove = static_cast<std::int16_t>(y - 1);
-        constexpr CBlock places{0, 1, 2, 3, 4, 5, 6, 7};
         CBlock longest{};
-        for (int start = stroke.Start; start < stroke.End; start += Block) {
-            const CBlock inside = places < static_cast<std::int16_t>(stroke.End - start);
-            const CBlock last = load(lastBlack, start);
-            const CBlock length = load(lengths, start);
-            // A column black in the row above goes on.
-            const CBlock grown = ((last == rowAbove) & length) + 1;
-            store(lengths, start, (grown & inside) | (length & ~inside));
-            store(lastBlack, start, (row & inside) | (last & ~inside));
-            longest = blockMax(longest, grown & inside);
+        for (int start = stroke.Start; start < stroke.End; start += 2 * Block) {
+            longest = blockMax(longest, addBlock(start, stroke.End, row, rowAbove));
+            longest = blockMax(longest, addBlock(start + Block, stroke.End, row, rowAbove));
         }
         return longest;
     }
@@ -115,6 +131,19 @@ public:
 private:
     std::vector<std::int16_t> lastBlack;
     std::vector<std::int16_t> lengths;
+
+    CBlock addBlock(int start, int end, std::int16_t row, std::int16_t rowAbove)
+    {
+        constexpr CBlock places{0, 1, 2, 3, 4, 5, 6, 7};
+        const CBlock inside = places < static_cast<std::int16_t>(end - start);
+        const CBlock last = load(lastBlack, start);
+        const CBlock length = load(lengths, start);
+        // A column black in the row above goes on.
+        const CBlock grown = ((last == rowAbove) & length) + 1;
+        store(lengths, start, (grown & inside) | (length & ~inside));
+        store(lastBlack, start, (row & inside) | (last & ~inside));
+        return grown & inside;
+    }
 
     static CBlock load(const std::vector<std::int16_t>& columns, int start)
     {
@@ -130,54 +159,70 @@ private:
 
 } // namespace
 
-CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) const
+CStrokeLabels CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) const
 {
-    // The strokes pass three times, through spans: every index below is one of theirs, or a label made from them.
+    // One pass in reading order. A stroke that touches none in the row above starts a part; one that does joins the
+    // part of the first it touches, and the parts of the others join that one. Parts are numbered as they start, so
+    // the least of a component's, for which its set stands, is the one that its first stroke started.
     const std::span<const CRleStroke> all(strokes.GetPtr(), static_cast<std::size_t>(Count()));
-    // Strokes that touch join one set, whose least stroke is its component's first.
-    CDisjointSets sets(Count());
-    std::vector<CContacts> contacts(all.size());
-    for (int y = 1; y < Height(); ++y) {
-        JoinRows(Row(y - 1), First(y - 1), Row(y), First(y), 1, [&](int below, int above) {
-            sets.Join(below, above);
-            ++contacts[below].Count;
-            contacts[below].BlackBelowBlack +=
-                std::max(0, std::min(all[below].End, all[above].End) - std::max(all[below].Start, all[above].Start));
-        });
-    }
-    CArray<int> labels(Count());
-    const std::span<int> labelOf(labels.GetPtr(), all.size());
-    int count = 0;
-    for (std::size_t index = 0; index < all.size(); ++index) {
-        const auto root = static_cast<std::size_t>(sets.Find(static_cast<int>(index)));
-        labelOf[index] = root == index ? count++ : labelOf[root];
-    }
-    std::vector<CTally> tallies(static_cast<std::size_t>(count));
-    components.DeleteAll();
-    components.SetSize(count);
-    const std::span<CRasterComponent> componentOf(components.GetPtr(), tallies.size());
+    CArray<int> partOfStrokes(Count());
+    const std::span<int> partOf(partOfStrokes.GetPtr(), all.size());
+    CDisjointSets parts;
+    std::vector<CTally> tallies;
     CColumnStrokes columns(width);
     for (int y = 0; y < Height(); ++y) {
-        for (auto index = static_cast<std::size_t>(First(y)); index < static_cast<std::size_t>(First(y + 1)); ++index) {
+        const auto end = static_cast<std::size_t>(First(y + 1));
+        const auto aboveEnd = static_cast<std::size_t>(First(y));
+        auto passed = static_cast<std::size_t>(y > 0 ? First(y - 1) : First(y));
+        for (auto index = aboveEnd; index < end; ++index) {
             const CRleStroke stroke = all[index];
-            const auto label = static_cast<std::size_t>(labelOf[index]);
-            CTally& own = tallies[label];
-            CRect& rect = componentOf[label].Rect;
-            rect = own.StrokesCount == 0
-                ? CRect{stroke.Start, y, stroke.End, y + 1}
-                : CRect{std::min<int>(rect.Left, stroke.Start), rect.Top, std::max<int>(rect.Right, stroke.End), y + 1};
-            own.BlackCount += stroke.Length();
-            ++own.StrokesCount;
-            own.LongestHorizontal = std::max(own.LongestHorizontal, stroke.Length());
-            own.Contacts += contacts[index].Count;
-            own.BlackBelowBlack += contacts[index].BlackBelowBlack;
+            // Strokes touch when they share a column or their ends lie diagonally.
+            while (passed < aboveEnd && all[passed].End < stroke.Start) {
+                ++passed;
+            }
+            int part = -1;
+            int contacts = 0;
+            int blackBelowBlack = 0;
+            for (std::size_t other = passed; other < aboveEnd && all[other].Start <= stroke.End; ++other) {
+                ++contacts;
+                blackBelowBlack +=
+                    std::max(0, std::min(stroke.End, all[other].End) - std::max(stroke.Start, all[other].Start));
+                const int touched = parts.Find(partOf[other]);
+                if (part < 0) {
+                    part = touched;
+                } else if (touched != part) {
+                    const int joined = parts.JoinRoots(part, touched);
+                    tallies[static_cast<std::size_t>(joined)].Absorb(
+                        tallies[static_cast<std::size_t>(joined == part ? touched : part)]);
+                    part = joined;
+                }
+            }
+            if (part < 0) {
+                part = parts.Add();
+                tallies.emplace_back(stroke, y);
+            }
+            partOf[index] = part;
+            CTally& own = tallies[static_cast<std::size_t>(part)];
+            own.Add(stroke, y);
+            own.Contacts += contacts;
+            own.BlackBelowBlack += blackBelowBlack;
             own.LongestVertical = blockMax(own.LongestVertical, columns.Add(stroke, y));
         }
     }
-    for (std::size_t label = 0; label < tallies.size(); ++label) {
-        componentOf[label].Properties = tallies[label].Properties();
+    // Each part's label, that of the part for which its set stands, which came before it.
+    std::vector<int> labelOf(tallies.size());
+    components.DeleteAll();
+    for (int part = 0; part < parts.Size(); ++part) {
+        const int root = parts.Find(part);
+        if (root == part) {
+            labelOf[static_cast<std::size_t>(part)] = components.Size();
+            const CTally& tally = tallies[static_cast<std::size_t>(part)];
+            components.Add({tally.Rect, tally.Properties()});
+        } else {
+            labelOf[static_cast<std::size_t>(part)] = labelOf[static_cast<std::size_t>(root)];
+        }
     }
-    return labels;
+    return {std::move(partOfStrokes), std::move(labelOf)};
 }
 
 } // namespace Folion

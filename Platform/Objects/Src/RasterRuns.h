@@ -3,7 +3,7 @@
 #include <Folion/Objects/RasterObjects.h>
 #include <Image/Image.h>
 
-#include <numeric>
+#include <algorithm>
 #include <vector>
 
 // The strokes of a raster numbered in reading order, and the ways in which they connect.
@@ -14,6 +14,20 @@ namespace Folion {
 struct CRasterComponent {
     CRect Rect;
     CRasterProperties Properties;
+};
+
+// The 8-connected component of each stroke of a raster, by the part of it that the stroke joined as the rows passed.
+class CStrokeLabels {
+public:
+    CStrokeLabels(CArray<int> partOf, std::vector<int> labelOf) : partOf(std::move(partOf)), labelOf(std::move(labelOf))
+    {}
+
+    // The strokes are trusted, as a raster's are.
+    int operator[](int stroke) const { return labelOf[static_cast<std::size_t>(partOf.GetPtr()[stroke])]; }
+
+private:
+    CArray<int> partOf;
+    std::vector<int> labelOf;
 };
 
 class CRasterRuns {
@@ -36,7 +50,7 @@ public:
 
     // For each stroke, the index of its 8-connected component; the components, numbered by their first strokes, in
     // place of what the array held.
-    CArray<int> LabelComponents(CArray<CRasterComponent>& components) const;
+    CStrokeLabels LabelComponents(CArray<CRasterComponent>& components) const;
 
 private:
     int width = 0;
@@ -44,12 +58,17 @@ private:
     CArray<int> rowStarts{0};
 };
 
-// Disjoint sets of numbers; the least member of a set stands for it. The members are trusted: a page's strokes pass
-// through here several times.
+// Disjoint sets of numbers, added one after another; the least member of a set stands for it. The members are
+// trusted: a page's strokes pass through here.
 class CDisjointSets {
 public:
-    // Each of 0 to count - 1 alone.
-    explicit CDisjointSets(int count) : parents(count) { std::iota(parents.begin(), parents.end(), 0); }
+    int Size() const { return static_cast<int>(parents.size()); }
+    // A new member, alone; returns it.
+    int Add()
+    {
+        parents.push_back(Size());
+        return Size() - 1;
+    }
 
     int Find(int member)
     {
@@ -59,33 +78,16 @@ public:
         }
         return member;
     }
-    void Join(int first, int second)
+    // Joins two sets by the members that stand for them; returns the one that stands for both.
+    int JoinRoots(int first, int second)
     {
-        first = Find(first);
-        second = Find(second);
-        parents[std::max(first, second)] = std::min(first, second);
+        const auto [least, other] = std::minmax(first, second);
+        parents[other] = least;
+        return least;
     }
 
 private:
     std::vector<int> parents;
 };
-
-// Calls join(i, j) for every stroke i of one row and stroke j of the row above that touch; `reach` is 1 for
-// 8-connection, 0 for 4-connection.
-template<class Join>
-void JoinRows(std::span<const Image::CRleStroke> above, int firstAbove, std::span<const Image::CRleStroke> row,
-    int firstOfRow, int reach, Join join)
-{
-    std::size_t passed = 0;
-    for (std::size_t index = 0; index < row.size(); ++index) {
-        const Image::CRleStroke stroke = row[index];
-        while (passed < above.size() && above[passed].End + reach <= stroke.Start) {
-            ++passed;
-        }
-        for (std::size_t other = passed; other < above.size() && above[other].Start < stroke.End + reach; ++other) {
-            join(firstOfRow + static_cast<int>(index), firstAbove + static_cast<int>(other));
-        }
-    }
-}
 
 } // namespace Folion

@@ -25,13 +25,23 @@ CPixels randomPixels(CRandomImages& random)
     return inner.Cut({-1, -1, inner.Width + 1, inner.Height + 1});
 }
 
+// Small rasters for most trials, and after them larger ones, in which the parts that rows start join many rows
+// further down, several at once and in any order.
+CPixels trialPixels(CRandomImages& random, int trial, int smallTrials)
+{
+    if (trial >= smallTrials) {
+        return random.Pixels(random.Int(25, 64), random.Int(17, 48));
+    }
+    return trial % 2 == 0 ? random.Pixels() : randomPixels(random);
+}
+
 } // namespace
 
 TEST(Raster, MeasuresAsPixelByPixel)
 {
     CRandomImages random;
-    for (int trial = 0; trial < 300; ++trial) {
-        const CPixels pixels = trial % 2 == 0 ? random.Pixels() : randomPixels(random);
+    for (int trial = 0; trial < 340; ++trial) {
+        const CPixels pixels = trialPixels(random, trial, 300);
         SCOPED_TRACE(testing::PrintToString(pixels));
         const CPoint offset{random.Int(-5, 5), random.Int(-5, 5)};
         const CPtr<CRasterObjectInfo> info = MeasureRaster(pixels.ToRle(), offset);
@@ -70,8 +80,8 @@ TEST(ObjectsExtraction, FindsTheComponentsWithTheirHoles)
     // The last object's image, which must outlive its extraction.
     CPtr<const Image::IImage> kept;
     CPixels keptPixels;
-    for (int trial = 0; trial < 100; ++trial) {
-        const CPixels pixels = random.Pixels();
+    for (int trial = 0; trial < 130; ++trial) {
+        const CPixels pixels = trial < 100 ? random.Pixels() : trialPixels(random, trial, 100);
         SCOPED_TRACE(testing::PrintToString(pixels));
         const CPtr<const CExtractedObjects> objects = extractor->Extract(pixels.ToImage(), nullptr);
         if (!objects->Objects.IsEmpty()) {

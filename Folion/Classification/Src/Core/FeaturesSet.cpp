@@ -59,20 +59,17 @@ bool CFeaturesSet::IsSubsetOf(const CFeaturesSet& other) const
         || std::all_of(begin(), end(), [&](const CUnicodeString& name) { return other.names->Has(name); });
 }
 
-const CFeatureInfo* CFeaturesSet::GetFeatureInfo(int index) const
+void CFeaturesSet::lookUpInfos() const
 {
-    if (infos.IsEmpty()) {
-        const CMemoryManagerSwitcher defaultAllocation(nullptr);
-        decltype(infos) found;
-        found.Grow(Size());
-        for (const CUnicodeString& name : *this) {
-            const auto* info = CFeatureInfo::GetMap().Lookup(name);
-            Require(info != nullptr, "no feature is named \"{}\"", name);
-            found.Add(*info);
-        }
-        infos = std::move(found);
+    const CMemoryManagerSwitcher defaultAllocation(nullptr);
+    decltype(infos) found;
+    found.Grow(Size());
+    for (const CUnicodeString& name : *this) {
+        const auto* info = CFeatureInfo::GetMap().Lookup(name);
+        Require(info != nullptr, "no feature is named \"{}\"", name);
+        found.Add(*info);
     }
-    return infos[index];
+    infos = std::move(found);
 }
 
 std::unique_ptr<CFeaturesSet> CFeaturesSet::Duplicate() const

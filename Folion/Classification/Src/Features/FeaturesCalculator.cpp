@@ -8,13 +8,23 @@
 #include <Folion/Core/FeatureInfo.h>
 #include <Folion/Features/FeaturesCalculator.h>
 
+#include <cstring>
+
 namespace Folion {
 
 namespace {
 
-// Compared as views, which know their lengths.
-constexpr std::wstring_view GeometricGroup = L"Geometric";
-constexpr std::wstring_view RasterGroup = L"Raster";
+constexpr wchar_t GeometricGroup[] = L"Geometric";
+constexpr wchar_t RasterGroup[] = L"Raster";
+
+// Whole and exact. The group's length is known here, so the lengths decide most comparisons, and the characters
+// are compared without a call of the library, which cost more than the comparing for every feature of an object.
+template<std::size_t Size>
+bool isOfGroup(const CFeatureInfo& info, const wchar_t (&group)[Size])
+{
+    const std::wstring_view name = info.GetGroupName().View();
+    return name.size() == Size - 1 && std::memcmp(name.data(), group, sizeof(group) - sizeof(wchar_t)) == 0;
+}
 
 template<class T, class Calculator>
 T calculate(const CFeatureInfo& info, const Calculator& calculator)
@@ -45,10 +55,10 @@ template<class Own>
 auto byGroup(const CGeometricFeaturesCalculator& geometric, const CRasterFeaturesCalculator& raster, const Own& own)
 {
     return [&](const CFeatureInfo& info) {
-        if (info.GetGroupName().View() == GeometricGroup) {
+        if (isOfGroup(info, GeometricGroup)) {
             return calculate<double>(info, geometric);
         }
-        if (info.GetGroupName().View() == RasterGroup) {
+        if (isOfGroup(info, RasterGroup)) {
             return calculate<double>(info, raster);
         }
         return calculate<double>(info, own);
@@ -87,8 +97,7 @@ CObjectFeatures CFeaturesCalculator::Calculate(
     const CGeometricFeaturesCalculator geometric = geometricOf(properties, resolution);
     const CRasterFeaturesCalculator raster(properties);
     return calculateAll(set, [&](const CFeatureInfo& info) {
-        return info.GetGroupName().View() == GeometricGroup ? calculate<double>(info, geometric)
-                                                            : calculate<double>(info, raster);
+        return isOfGroup(info, GeometricGroup) ? calculate<double>(info, geometric) : calculate<double>(info, raster);
     });
 }
 

@@ -129,6 +129,9 @@ CPtr<T> New(Arguments&&... arguments)
 // The readable name of a C++ type, for diagnostics.
 BSL_EXPORT std::string TypeName(const std::type_info& type);
 
+// The internal error of a failed CheckCast: the type of the object, or null for none, is not the wanted one.
+[[noreturn, gnu::cold]] BSL_EXPORT void ThrowFailedCast(const std::type_info* type, const std::type_info& wanted);
+
 // The object as a T. A null pointer or an object of another kind is an internal error.
 template<class T, class Object>
 T* CheckCast(Object* object)
@@ -140,9 +143,9 @@ T* CheckCast(Object* object)
     } else {
         result = dynamic_cast<T*>(object);
     }
-    if (result == nullptr) {
-        ThrowInternalError({"Errors", 154, "{} is not a {}"},
-            {object == nullptr ? "null" : TypeName(typeid(*object)), TypeName(typeid(T))});
+    // The error's text is made elsewhere, so that a cast that passes is small enough to be inlined.
+    if (result == nullptr) [[unlikely]] {
+        ThrowFailedCast(object == nullptr ? nullptr : &typeid(*object), typeid(T));
     }
     return result;
 }

@@ -28,7 +28,13 @@ public:
     int Find(const CUnicodeString& name) const { return names->Find(name); }
     bool IsSubsetOf(const CFeaturesSet& other) const;
     // The catalogue entry of a name. The first call looks all names up, and an unregistered one is an internal error.
-    const CFeatureInfo* GetFeatureInfo(int index) const;
+    const CFeatureInfo* GetFeatureInfo(int index) const
+    {
+        if (infos.IsEmpty()) {
+            lookUpInfos();
+        }
+        return infos[index];
+    }
     // A set that shares nothing with this one, and so may go to another thread.
     std::unique_ptr<CFeaturesSet> Duplicate() const;
 
@@ -60,6 +66,8 @@ private:
     mutable CFastArray<const CFeatureInfo*, 8> infos;
 
     CArray<CUnicodeString>& change();
+    // Fills the entries of the names, which a features calculator asks for one by one for every object.
+    void lookUpInfos() const;
     // Each model compares the set of every object it is given with its own: character by character, since names are
     // short and a call of the library's comparison for each would cost more than the comparing.
     static bool haveEqualNames(const CArray<CUnicodeString>& left, const CArray<CUnicodeString>& right);
