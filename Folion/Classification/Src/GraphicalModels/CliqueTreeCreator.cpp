@@ -1,4 +1,5 @@
 #include "CliqueTreeCreator.h"
+#include "FactorWalk.h"
 #include "FlatIndex.h"
 
 #include <Corbel/PriorityQueues.h>
@@ -284,8 +285,7 @@ void assignFactors(const CArray<CFactor>& factors, CCliqueTree& tree)
         const auto found = std::ranges::find_if(
             candidates, [&](int index) { return tree.GetClique(index)->Holds(factor.GetDomain()); });
         Require(found != candidates.end(), "no clique covers a factor over {} variables", factor.GetDomain().Size());
-        CFactor& potential = tree.GetClique(*found)->InitialPotential();
-        potential = potential * factor;
+        MultiplyInto(tree.GetClique(*found)->InitialPotential(), factor);
     }
 }
 
