@@ -14,6 +14,8 @@ constexpr std::size_t largestSlab = 16 * 1024 * 1024;
 
 // The pools serve sizes up to this; beyond it, a block is a large block of its own.
 constexpr std::size_t largestPoolBlock = 4096;
+// Small chunks keep each pool's unused tail small: within a large page, untouched memory is mapped all the same.
+constexpr std::size_t blocksPerChunk = 256;
 
 std::size_t roundedUp(std::size_t size, std::size_t alignment)
 {
@@ -72,7 +74,7 @@ void* CGrowingHeapManager::CSlabs::do_allocate(std::size_t size, std::size_t ali
     return start;
 }
 
-CGrowingHeapManager::CGrowingHeapManager() : pools(std::pmr::pool_options{0, largestPoolBlock}, &slabs) {}
+CGrowingHeapManager::CGrowingHeapManager() : pools(std::pmr::pool_options{blocksPerChunk, largestPoolBlock}, &slabs) {}
 
 CGrowingHeapManager::~CGrowingHeapManager()
 {

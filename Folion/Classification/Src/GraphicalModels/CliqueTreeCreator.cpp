@@ -4,8 +4,6 @@
 
 #include <Corbel/PriorityQueues.h>
 
-#include <unordered_set>
-
 namespace Folion {
 
 namespace {
@@ -112,7 +110,7 @@ private:
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
                 if (placeOf.FindOrAdd(info.Id) == nodes.Size()) {
                     nodes.Add(CMoralNode(info));
-                    tree.ValueCountsRW().Set(info.Id, info.ValuesCount);
+                    tree.SetValuesCount(info.Id, info.ValuesCount);
                 }
             }
         }
@@ -245,22 +243,25 @@ private:
                 work.Add(&edge);
             }
         }
-        std::unordered_set<const CClique*, std::hash<const CClique*>, std::equal_to<>, CAllocator<const CClique*>>
-            removed;
+        // The removed cliques by their addresses, in the order of their removal.
+        CFlatIndex<std::uintptr_t> removed;
         CArray<CClique*> removedInOrder;
+        const auto isRemoved = [&removed](const CClique& clique) {
+            return removed.Has(reinterpret_cast<std::uintptr_t>(&clique));
+        };
         for (int next = 0; next < work.Size(); ++next) {
             const CCliqueEdge& edge = *work[next];
             CClique& kept = edge.First();
             CClique& contained = edge.Second();
-            if (removed.contains(&kept) || removed.contains(&contained) || !kept.Holds(contained.GetDomain())) {
+            if (isRemoved(kept) || isRemoved(contained) || !kept.Holds(contained.GetDomain())) {
                 continue;
             }
             for (const CCliqueEdge& other : contained.IncomingEdges()) {
-                if (&other != &edge && !removed.contains(&other.First())) {
+                if (&other != &edge && !isRemoved(other.First())) {
                     link(other.First(), kept, &work);
                 }
             }
-            removed.insert(&contained);
+            removed.FindOrAdd(reinterpret_cast<std::uintptr_t>(&contained));
             removedInOrder.Add(&contained);
         }
         for (CClique* clique : removedInOrder) {
