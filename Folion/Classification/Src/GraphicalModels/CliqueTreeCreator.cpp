@@ -120,12 +120,27 @@ private:
                 for (int second = first + 1; second < domain.Size(); ++second) {
                     const int u = placeOf.Find(domain[first].Id);
                     const int v = placeOf.Find(domain[second].Id);
-                    if (!links.Has(u, v)) {
+                    if (!isLinked(u, v)) {
                         link(u, v);
                     }
                 }
             }
         }
+    }
+
+    // A node's neighbours are its links, so a short list answers without the table, whose places are scattered
+    // over a heap that long plate models take far beyond the cache.
+    bool isLinked(int first, int second) const
+    {
+        constexpr int shortList = 16;
+        const CMoralNode& one = nodes[first];
+        const CMoralNode& other = nodes[second];
+        if (one.Neighbours.Size() <= shortList || other.Neighbours.Size() <= shortList) {
+            const bool isOneShorter = one.Neighbours.Size() <= other.Neighbours.Size();
+            const auto& shorter = isOneShorter ? one.Neighbours : other.Neighbours;
+            return std::ranges::find(shorter, isOneShorter ? second : first) != shorter.end();
+        }
+        return links.Has(first, second);
     }
 
     void link(int first, int second)
@@ -220,7 +235,7 @@ private:
         }
         for (int first = 0; first < neighbours.Size(); ++first) {
             for (int second = first + 1; second < neighbours.Size(); ++second) {
-                if (!links.Has(neighbours[first], neighbours[second])) {
+                if (!isLinked(neighbours[first], neighbours[second])) {
                     link(neighbours[first], neighbours[second]);
                     ++elements[neighbours[first]].Degree;
                     ++elements[neighbours[second]].Degree;
