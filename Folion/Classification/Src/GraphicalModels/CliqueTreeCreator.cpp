@@ -211,15 +211,8 @@ private:
         node.IsEliminated = true;
     }
 
-    // An edge each way. The edges it adds, when asked.
-    void link(CClique& first, CClique& second, CArray<const CCliqueEdge*>* added = nullptr)
-    {
-        const CCliqueEdge& there = tree.Link(first, second);
-        if (added != nullptr) {
-            added->Add(&there);
-            added->Add(there.GetReverse());
-        }
-    }
+    // An edge each way.
+    void link(CClique& first, CClique& second) { tree.Link(first, second); }
 
     // The neighbours that are left lose the node and gain the fill-in links between them.
     void updateNeighbours(int place)
@@ -249,38 +242,47 @@ private:
     }
 
     // A clique contained in a neighbour hands its other links to that neighbour and goes. Both directions of every
-    // link are queued, so containment is found from either side.
+    // link are queued, so containment is found from either side. A clique goes at once, with its edges, so that the
+    // links made after it take their memory; the work keeps the cliques of each edge beside it, so that the edge of
+    // a clique that went is passed over without being read.
     void mergeContainedCliques()
     {
-        CArray<const CCliqueEdge*> work;
+        struct CWork {
+            const CCliqueEdge* Edge;
+            const CClique* First;
+            const CClique* Second;
+        };
+        CArray<CWork> work;
+        const auto addWork = [&work](const CCliqueEdge& edge) { work.Add({&edge, &edge.First(), &edge.Second()}); };
         for (const CClique& clique : tree.Nodes()) {
             for (const CCliqueEdge& edge : clique.IncomingEdges()) {
-                work.Add(&edge);
+                addWork(edge);
             }
         }
-        // The removed cliques by their addresses, in the order of their removal.
+        // The removed cliques by their addresses. No clique is made meanwhile, so no address comes back.
         CFlatIndex<std::uintptr_t> removed;
-        CArray<CClique*> removedInOrder;
-        const auto isRemoved = [&removed](const CClique& clique) {
-            return removed.Has(reinterpret_cast<std::uintptr_t>(&clique));
+        const auto isRemoved = [&removed](const CClique* clique) {
+            return removed.Has(reinterpret_cast<std::uintptr_t>(clique));
         };
         for (int next = 0; next < work.Size(); ++next) {
-            const CCliqueEdge& edge = *work[next];
+            if (isRemoved(work[next].First) || isRemoved(work[next].Second)) {
+                continue;
+            }
+            const CCliqueEdge& edge = *work[next].Edge;
             CClique& kept = edge.First();
             CClique& contained = edge.Second();
-            if (isRemoved(kept) || isRemoved(contained) || !kept.Holds(contained.GetDomain())) {
+            if (!kept.Holds(contained.GetDomain())) {
                 continue;
             }
             for (const CCliqueEdge& other : contained.IncomingEdges()) {
-                if (&other != &edge && !isRemoved(other.First())) {
-                    link(other.First(), kept, &work);
+                if (&other != &edge) {
+                    const CCliqueEdge& there = tree.Link(other.First(), kept);
+                    addWork(there);
+                    addWork(*there.GetReverse());
                 }
             }
             removed.FindOrAdd(reinterpret_cast<std::uintptr_t>(&contained));
-            removedInOrder.Add(&contained);
-        }
-        for (CClique* clique : removedInOrder) {
-            tree.DeleteNode(*clique);
+            tree.DeleteNode(contained);
         }
     }
 };
