@@ -59,12 +59,17 @@ CCliqueEdge::CCliqueEdge(CClique& first, CClique& second) :
     Require(!separator.IsEmpty(), "cliques without a common variable cannot be linked");
 }
 
-CClique::CClique(std::span<const int> ids, const CCliqueTree& tree) : CClique(sortedDomain(ids, tree)) {}
+CClique::CClique(std::span<const int> ids, const CCliqueTree& tree) :
+    CClique(sortedDomain(ids, tree), tree.GetEmptyFactor())
+{}
 
-CClique::CClique(CFactorDomain variables) : domain(std::move(variables))
+CClique::CClique(CFactorDomain variables, const CFactor& empty) :
+    domain(std::move(variables)),
+    initialPotential(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0)),
+    potential(empty),
+    belief(empty)
 {
     Require(!domain.IsEmpty(), "a clique needs a variable");
-    initialPotential = CFactor(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0));
 }
 
 bool CClique::Holds(int id) const

@@ -45,8 +45,9 @@ class CClique : public CSimpleGraphNode<CCliqueEdge> {
 public:
     // The ids, ascending, and not none; each needs its count in the tree.
     CClique(std::span<const int> ids, const CCliqueTree& tree);
-    // The variables by increasing id, with their counts from the tree, and not none.
-    explicit CClique(CFactorDomain domain);
+    // The variables by increasing id, with their counts from the tree, and not none. The potential and the belief
+    // start as copies of the empty factor, which they may share with other cliques.
+    explicit CClique(CFactorDomain domain, const CFactor& empty = CFactor());
 
     const CFactorDomain& GetDomain() const { return domain; }
     bool Holds(int id) const;
@@ -87,6 +88,9 @@ public:
     // An id without a count is an internal error.
     int GetValuesCount(int id) const;
 
+    // The empty factor that the cliques share until their potentials and beliefs are set.
+    const CFactor& GetEmptyFactor() const { return emptyFactor; }
+
     // Links the cliques by an edge each way, as every link of the tree is; returns the edge from first to second.
     const CCliqueEdge& Link(CClique& first, CClique& second);
 
@@ -109,6 +113,7 @@ private:
     CFlatIndex<int> countIds;
     CArray<int> valueCounts;
     CArray<CClique*> cliques;
+    CFactor emptyFactor;
     // The cliques of each variable, ascending, are a run of one array: run r lies between runStarts[r] and
     // runStarts[r + 1], and a variable's run is its number in variables.
     CFlatIndex<int> variables;

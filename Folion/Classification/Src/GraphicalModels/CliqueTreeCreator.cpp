@@ -191,7 +191,7 @@ private:
         for (const int member : places) {
             variables.Add({nodes[member].Id, nodes[member].ValuesCount});
         }
-        CClique& clique = tree.AddNode(std::make_unique<CClique>(std::move(variables)));
+        CClique& clique = tree.AddNode(std::make_unique<CClique>(std::move(variables), tree.GetEmptyFactor()));
         const int position = places.Find(place);
         Require(position != NotFound, "the variable {} is missing from its own union", node.Id);
         places.DeleteAt(position);
