@@ -47,7 +47,7 @@ class CObjectsLines final : public IObject {
 public:
     // Sorts the page's strokes to their objects in one pass, in reading order; the labels and components are those
     // of the strokes.
-    CObjectsLines(const CRasterRuns& runs, const CStrokeLabels& labels, std::span<const CRasterComponent> components);
+    CObjectsLines(const CRasterRuns& runs, std::span<const int> labels, std::span<const CRasterComponent> components);
 
     // Row y of the object whose first row is firstRow; its line end follows it.
     CStrokes Line(int firstRow, int y) const
@@ -66,7 +66,7 @@ private:
 };
 
 CObjectsLines::CObjectsLines(
-    const CRasterRuns& runs, const CStrokeLabels& labels, std::span<const CRasterComponent> components)
+    const CRasterRuns& runs, std::span<const int> labels, std::span<const CRasterComponent> components)
 {
     // Where each object goes on: its next entry, its next row in the page and the place of that row's start.
     struct CCursor {
@@ -99,7 +99,7 @@ CObjectsLines::CObjectsLines(
     };
     for (int y = 0; y < runs.Height(); ++y) {
         for (int index = runs.First(y); index < runs.First(y + 1); ++index) {
-            const auto label = static_cast<std::size_t>(labels[index]);
+            const auto label = static_cast<std::size_t>(labels[static_cast<std::size_t>(index)]);
             CCursor& cursor = cursors[label];
             closeRowsTo(cursor, y);
             const int left = components[label].Rect.Left;
@@ -145,7 +145,7 @@ public:
         Require(image != nullptr, "the image to extract objects from is null");
         const CRasterRuns runs = area == nullptr ? CRasterRuns(*image) : CRasterRuns(maskedRaster(*image, *area));
         CArray<CRasterComponent> components;
-        const CStrokeLabels labels = runs.LabelComponents(components);
+        const CArray<int> labels = runs.LabelComponents(components);
         // The objects' images share their lines.
         const CPtr<const CObjectsLines> lines = New<CObjectsLines>(runs, labels, components);
         CPtr<CExtractedObjects> objects = New<CExtractedObjects>();

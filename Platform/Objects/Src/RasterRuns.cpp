@@ -159,14 +159,15 @@ private:
 
 } // namespace
 
-CStrokeLabels CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) const
+CArray<int> CRasterRuns::LabelComponents(CArray<CRasterComponent>& components) const
 {
     // One pass in reading order. A stroke that touches none in the row above starts a part; one that does joins the
     // part of the first it touches, and the parts of the others join that one. Parts are numbered as they start, so
     // the least of a component's, for which its set stands, is the one that its first stroke started.
     const std::span<const CRleStroke> all(strokes.GetPtr(), static_cast<std::size_t>(Count()));
-    CArray<int> partOfStrokes(Count());
-    const std::span<int> partOf(partOfStrokes.GetPtr(), all.size());
+    CArray<int> labels(Count());
+    // Until the parts are numbered, the labels are the strokes' parts.
+    const std::span<int> partOf(labels.GetPtr(), all.size());
     CDisjointSets parts;
     std::vector<CTally> tallies;
     CColumnStrokes columns(width);
@@ -222,7 +223,10 @@ CStrokeLabels CRasterRuns::LabelComponents(CArray<CRasterComponent>& components)
             labelOf[static_cast<std::size_t>(part)] = labelOf[static_cast<std::size_t>(root)];
         }
     }
-    return {std::move(partOfStrokes), std::move(labelOf)};
+    for (int& label : partOf) {
+        label = labelOf[static_cast<std::size_t>(label)];
+    }
+    return labels;
 }
 
 } // namespace Folion

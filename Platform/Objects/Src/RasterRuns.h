@@ -16,20 +16,6 @@ struct CRasterComponent {
     CRasterProperties Properties;
 };
 
-// The 8-connected component of each stroke of a raster, by the part of it that the stroke joined as the rows passed.
-class CStrokeLabels {
-public:
-    CStrokeLabels(CArray<int> partOf, std::vector<int> labelOf) : partOf(std::move(partOf)), labelOf(std::move(labelOf))
-    {}
-
-    // The strokes are trusted, as a raster's are.
-    int operator[](int stroke) const { return labelOf[static_cast<std::size_t>(partOf.GetPtr()[stroke])]; }
-
-private:
-    CArray<int> partOf;
-    std::vector<int> labelOf;
-};
-
 class CRasterRuns {
 public:
     // An empty raster has no rows.
@@ -50,7 +36,7 @@ public:
 
     // For each stroke, the index of its 8-connected component; the components, numbered by their first strokes, in
     // place of what the array held.
-    CStrokeLabels LabelComponents(CArray<CRasterComponent>& components) const;
+    CArray<int> LabelComponents(CArray<CRasterComponent>& components) const;
 
 private:
     int width = 0;
