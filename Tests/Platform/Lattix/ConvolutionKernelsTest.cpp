@@ -183,13 +183,14 @@ TEST_P(ConvolutionKernels, PaddingThatTheStridesStepOverTakesNoScratch)
 // The shapes of the networks that the kernels were made for: 3 x 3 with padding 1, channel-wise or not, rows wider
 // and narrower than the pixels that a kernel takes at once, channels on and off the vector width. Outputs that fill
 // more than half of a vector and no more (5 to 8, and 3 or 4 with four lanes) take pairs of inputs when each row of
-// taps has an even number of them, and single ones otherwise.
+// taps has an even number of them, and single ones otherwise. A single input channel takes its nine taps unrolled, into
+// part of a vector, one or two of them.
 TEST_P(ConvolutionKernels, EqualThePlainConvolutionOnTheShapesOfNetworks)
 {
     int seed = 500;
     for (const bool isChannelwise : {true, false}) {
         for (const auto& [channels, outputs] : std::initializer_list<std::pair<int, int>>{{1, 4}, {4, 7}, {8, 11},
-                 {13, 16}, {16, 19}, {24, 27}, {96, 99}, {1, 8}, {16, 8}, {2, 6}, {3, 5}, {6, 3}, {8, 16}}) {
+                 {13, 16}, {16, 19}, {24, 27}, {96, 99}, {1, 8}, {1, 16}, {16, 8}, {2, 6}, {3, 5}, {6, 3}, {8, 16}}) {
             for (const auto& [stride, width] : {std::pair{1, 1}, {1, 15}, {1, 17}, {1, 40}, {2, 33}}) {
                 CConvParams params{channels, isChannelwise ? channels : outputs, 3, 3, stride, stride, 1, 1, 1, 1,
                     isChannelwise, {TActivationFunction::ReLU, 6}};

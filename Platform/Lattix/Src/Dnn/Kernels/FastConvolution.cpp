@@ -106,22 +106,46 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
     }
     weights += NV * Lanes;
     const int channels = params.InputChannels;
-    for (int ky = 0; ky < params.FilterHeight; ++ky) {
-        for (int kx = 0; kx < params.FilterWidth; ++kx) {
-            const float* tap = args.Input + ky * args.RowStep + kx * args.ColumnStep;
-            for (int channel = 0; channel < channels; ++channel, weights += NV * Lanes) {
-                V w[NV];
-                for (int v = 0; v < NV; ++v) {
-                    w[v] = hn::LoadU(d, weights + v * Lanes);
-                }
-                for (int m = 0; m < MR; ++m) {
-                    const V a = hn::Set(d, tap[m * args.PixelStep + channel]);
-                    for (int v = 0; v < NV; ++v) {
-                        sums[m][v] = hn::MulAdd(a, w[v], sums[m][v]);
-                    }
+    const auto step = [&](const float* tap, int channel) {
+        V w[NV];
+        for (int v = 0; v < NV; ++v) {
+            w[v] = hn::LoadU(d, weights + v * Lanes);
+        }
+        weights += NV * Lanes;
+        for (int m = 0; m < MR; ++m) {
+            const V a = hn::Set(d, tap[m * args.PixelStep + channel]);
+            for (int v = 0; v < NV; ++v) {
+                sums[m][v] = hn::MulAdd(a, w[v], sums[m][v]);
+            }
+        }
+    };
+    if (channels == 1 && params.FilterHeight == 3 && params.FilterWidth == 3) {
+        // A single input channel has only nine steps between the set-up and the stores: they are unrolled, so that
+        // the sums stay in registers throughout.
+        for (int ky = 0; ky < 3; ++ky) {
+            for (int kx = 0; kx < 3; ++kx) {
+                step(args.Input + ky * args.RowStep + kx * args.ColumnStep, 0);
+            }
+        }
+    } else {
+        for (int ky = 0; ky < params.FilterHeight; ++ky) {
+            for (int kx = 0; kx < params.FilterWidth; ++kx) {
+                const float* tap = args.Input + ky * args.RowStep + kx * args.ColumnStep;
+                for (int channel = 0; channel < channels; ++channel) {
+                    step(tap, channel);
                 }
             }
         }
+    }
+    if (args.Residual == nullptr && args.Valid >= NV * Lanes) {
+        // Whole vectors only: the sums go from registers to memory.
+        for (int m = 0; m < MR; ++m) {
+            for (int v = 0; v < NV; ++v) {
+                hn::StoreU(epilogue.Apply(d, sums[m][v]), d,
+                    args.Output + static_cast<std::size_t>(m) * args.Channels + v * Lanes);
+            }
+        }
+        return;
     }
     // Pixel by pixel, in order, so that a whole vector stored past a pixel's outputs lands before the next pixel's.
     for (int m = 0; m < MR; ++m) {
