@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Dnn/Kernels/FastConvolution.cpp"
@@ -574,25 +573,24 @@ public:
         channels(params.FilterCount),
         outWidth(outWidth),
         rowValues(static_cast<std::size_t>(outWidth) * params.FilterCount),
-        output(output)
-    {
-        if (fusion.Pointwise != nullptr || fusion.PoolsMaxima) {
-            scratch.emplace(engine, band * rowValues);
-        }
-    }
+        output(output),
+        isThrough(fusion.Pointwise != nullptr || fusion.PoolsMaxima),
+        // One value when unused, so that the engine keeps its scratch of this depth from run to run.
+        scratch(engine, isThrough ? band * rowValues : 1)
+    {}
 
     // Where the band that starts at output row `first` is written.
-    float* At(int first) const { return scratch ? scratch->Handle().Address() : output + first * rowValues; }
+    float* At(int first) const { return isThrough ? scratch.Handle().Address() : output + first * rowValues; }
     // The band of rows [first, last) is written.
     void Finish(int first, int last) const
     {
         if (fusion.Pointwise != nullptr) {
             const std::size_t at = static_cast<std::size_t>(first) * outWidth * fusion.Pointwise->Params().FilterCount;
-            RunImpl(*fusion.Pointwise, engine, scratch->Handle().Address(), last - first, outWidth, nullptr,
-                output + at, {});
+            RunImpl(*fusion.Pointwise, engine, scratch.Handle().Address(), last - first, outWidth, nullptr, output + at,
+                {});
         } else if (fusion.PoolsMaxima) {
             const std::size_t at = static_cast<std::size_t>(first / 2) * (outWidth / 2) * channels;
-            poolMaxima(scratch->Handle().Address(), last - first, outWidth, channels, output + at);
+            poolMaxima(scratch.Handle().Address(), last - first, outWidth, channels, output + at);
         }
     }
 
@@ -603,7 +601,8 @@ private:
     int outWidth;
     std::size_t rowValues;
     float* output;
-    std::optional<CFloatStackBuffer> scratch;
+    bool isThrough;
+    CFloatStackBuffer scratch;
 };
 
 template<int NV, bool Paired = false>
