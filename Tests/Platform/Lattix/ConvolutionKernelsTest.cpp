@@ -226,7 +226,7 @@ TEST_P(ConvolutionKernels, FusedRunsEqualThePlainLayersInTurn)
         {"32 into 16 after copies", {32, 16, 3, 3, 1, 1, 1, 1, 1, 1, false, relu}, 5, 9, 2, 2, 0, false},
         {"16 into 8, then into 2", {16, 8, 3, 3, 1, 1, 1, 1, 1, 1, false, relu}, 7, 17, 1, 1, 2, false},
         {"rows of one pixel, copies along rows", {3, 5, 3, 3, 1, 1, 1, 1, 1, 1, false, relu}, 4, 1, 3, 1, 4, false},
-        {"copies along columns, stride 2", {5, 12, 3, 3, 2, 2, 1, 1, 1, 1, false, relu}, 5, 7, 1, 3, 0, false},
+        {"copies along columns, stride 2", {11, 12, 3, 3, 2, 2, 1, 1, 1, 1, false, relu}, 5, 7, 1, 3, 0, false},
         {"no padding, dilated", {4, 20, 3, 2, 1, 1, 0, 0, 2, 1, false, relu}, 6, 8, 2, 2, 9, false},
         {"no padding, no copies, then into 30", {8, 16, 2, 2, 1, 1, 0, 0, 1, 1, false, relu}, 9, 31, 1, 1, 30, false},
         {"padding wider than the copies", {2, 3, 3, 3, 1, 1, 4, 5, 1, 1, false, relu}, 2, 2, 2, 2, 1, false},

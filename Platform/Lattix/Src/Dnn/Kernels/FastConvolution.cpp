@@ -437,7 +437,7 @@ struct CImage {
     bool IsCopied() const { return RowCopies > 1 || ColumnCopies > 1; }
 };
 
-// One pixel's channels, whole vectors and then the last one, which may overlap the one before it.
+// One pixel's channels, whole vectors and then a last one that overlaps the one before it when they leave a part.
 HWY_INLINE void copyPixel(const float* from, float* to, std::size_t channels)
 {
     const D d;
@@ -448,7 +448,9 @@ HWY_INLINE void copyPixel(const float* from, float* to, std::size_t channels)
     for (std::size_t at = 0; at + Lanes <= channels; at += Lanes) {
         hn::StoreU(hn::LoadU(d, from + at), d, to + at);
     }
-    hn::StoreU(hn::LoadU(d, from + channels - Lanes), d, to + channels - Lanes);
+    if (channels % Lanes != 0) {
+        hn::StoreU(hn::LoadU(d, from + channels - Lanes), d, to + channels - Lanes);
+    }
 }
 
 // The input of one band of output rows with zeros where the windows leave the image, so that the tiles need no edge
