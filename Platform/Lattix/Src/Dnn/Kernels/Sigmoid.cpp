@@ -12,6 +12,7 @@
 // float exponential lies within 0.502 of a unit of the exact value, so wherever the exact value is more than 1/500 of
 // a unit from a tie between two floats, both give the nearest float. The lanes whose double lies within 1/256 of a
 // unit of a tie (0.8% of them) are left to the scalar form. The addition and the division are the scalar form's own.
+// The tests hold this against the library at hand for every float where the exponential matters.
 HWY_BEFORE_NAMESPACE();
 namespace Lattix::Kernels::HWY_NAMESPACE {
 
