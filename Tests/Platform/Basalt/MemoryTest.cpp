@@ -6,6 +6,8 @@
 #include <latch>
 #include <thread>
 
+#include <malloc.h>
+
 namespace Testing {
 
 TEST(Memory, BlocksGoBackToTheManagerTheyCameFrom)
@@ -47,7 +49,8 @@ TEST(Memory, TheManagersServeContainers)
     heap.Create(0);
     CStackManager stack(256);
     CBlockManager blocks(8192, 16384);
-    for (IMemoryManager* manager : std::initializer_list<IMemoryManager*>{&heap, &stack, &blocks}) {
+    CGrowingHeapManager growing;
+    for (IMemoryManager* manager : std::initializer_list<IMemoryManager*>{&heap, &stack, &blocks, &growing}) {
         const CMemoryManagerSwitcher switcher(manager);
         CMap<int, CUnicodeString> map;
         for (int i = 0; i < 100; ++i) {
@@ -56,7 +59,7 @@ TEST(Memory, TheManagersServeContainers)
         EXPECT_EQ(map.Get(42), L"number 42");
     }
 
-    for (IMemoryManager* manager : std::initializer_list<IMemoryManager*>{&heap, &stack, &blocks}) {
+    for (IMemoryManager* manager : std::initializer_list<IMemoryManager*>{&heap, &stack, &blocks, &growing}) {
         const CMemoryManagerSwitcher switcher(manager);
         // Held at once, so that blocks stand side by side.
         std::vector<void*> held;
@@ -76,6 +79,40 @@ TEST(Memory, TheManagersServeContainers)
     EXPECT_INTERNAL_ERROR(heap.Destroy(false));
     heap.Destroy(true);
     EXPECT_INTERNAL_ERROR(heap.Alloc(10));
+}
+
+// Small blocks from the pools, large ones on their own, some of them in large pages: each is aligned and holds its
+// bytes, freed blocks are served again, and the heap gives back at its end what is still held.
+TEST(Memory, TheGrowingHeapGivesEverythingBack)
+{
+    const auto bytesInUse = [] { return mallinfo2().uordblks + mallinfo2().hblkhd; };
+    const std::size_t before = bytesInUse();
+    {
+        CGrowingHeapManager heap;
+        const std::size_t sizes[] = {1, 100, 4096, 4097, 70000, 2 * 1024 * 1024 - 8, 5 * 1024 * 1024};
+        std::vector<std::pair<unsigned char*, std::size_t>> held;
+        for (int round = 0; round < 8; ++round) {
+            for (const std::size_t size : sizes) {
+                auto* block = static_cast<unsigned char*>(heap.Alloc(size));
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u) << size;
+                std::fill_n(block, size, static_cast<unsigned char>(round));
+                held.emplace_back(block, size);
+            }
+        }
+        for (std::size_t index = 0; index < held.size(); ++index) {
+            const auto [block, size] = held[index];
+            EXPECT_EQ(block[0], index / std::size(sizes));
+            EXPECT_EQ(block[size - 1], index / std::size(sizes));
+            // Every other block goes back now; the rest stays held to the end.
+            if (index % 2 == 0) {
+                heap.Free(block, size);
+            }
+        }
+        void* again = heap.Alloc(100);
+        heap.Free(again, 100);
+        EXPECT_EQ(heap.Alloc(100), again);
+    }
+    EXPECT_LT(bytesInUse(), before + 64 * 1024);
 }
 
 TEST(ThreadLocal, AValueGoesWithItsThreadOrWithTheSlot)

@@ -60,16 +60,22 @@ static_assert(sizeof(CFloatVectorBody) % alignof(double) == 0);
 
 CPtr<CFloatVectorBody> CFloatVectorBody::Create(int size)
 {
-    Require(size >= 0, "the vector size {} is negative", size);
-    auto* body = ::new (Allocate(sizeof(CFloatVectorBody) + size * sizeof(double))) CFloatVectorBody(size);
+    CPtr<CFloatVectorBody> body = createUnfilled(size);
     std::uninitialized_fill_n(body->Values(), size, 0.0);
     return body;
 }
 
+CPtr<CFloatVectorBody> CFloatVectorBody::createUnfilled(int size)
+{
+    Require(size >= 0, "the vector size {} is negative", size);
+    return ::new (Allocate(sizeof(CFloatVectorBody) + size * sizeof(double))) CFloatVectorBody(size);
+}
+
+// The copy is written once, not zeroed first.
 CPtr<CFloatVectorBody> CFloatVectorBody::Duplicate() const
 {
-    CPtr<CFloatVectorBody> copy = Create(Size);
-    std::copy_n(reinterpret_cast<const double*>(this + 1), Size, copy->Values());
+    CPtr<CFloatVectorBody> copy = createUnfilled(Size);
+    std::uninitialized_copy_n(reinterpret_cast<const double*>(this + 1), Size, copy->Values());
     return copy;
 }
 

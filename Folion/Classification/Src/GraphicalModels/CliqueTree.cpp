@@ -1,15 +1,17 @@
 #include "CliqueTree.h"
 #include "FactorWalk.h"
 
+#include <climits>
+
 namespace Folion {
 
 namespace {
 
-CFactorDomain sortedDomain(std::span<const int> ids, const CMap<int, int>& valueCounts)
+CFactorDomain sortedDomain(std::span<const int> ids, const CCliqueTree& tree)
 {
     CFactorDomain domain;
     for (const int id : ids) {
-        domain.Add({id, valueCounts.Get(id)});
+        domain.Add({id, tree.GetValuesCount(id)});
     }
     return domain;
 }
@@ -27,10 +29,10 @@ CFactorDomain commonVariables(const CFactorDomain& first, const CFactorDomain& s
 }
 
 // An index map of the clique, which must fit its belief.
-const CIndexMap& fitting(const CIndexMap& map, const CClique& clique)
+CIndexMap fitting(CIndexMap map, const CClique& clique)
 {
-    Require(map.Size() == clique.GetBelief().GetValues().Size(), "an index map of {} entries meets a belief of {}",
-        map.Size(), clique.GetBelief().GetValues().Size());
+    Require(std::ssize(map) == clique.GetBelief().GetValues().Size(), "an index map of {} entries meets a belief of {}",
+        map.size(), clique.GetBelief().GetValues().Size());
     return map;
 }
 
@@ -38,13 +40,13 @@ const CIndexMap& fitting(const CIndexMap& map, const CClique& clique)
 using CSeparatorValues = CFastArray<double, 16>;
 
 // The sums of the belief over each entry of the separator, which the map gives.
-CSeparatorValues sumOnSeparator(const CClique& clique, const CIndexMap& map, int separatorSize)
+CSeparatorValues sumOnSeparator(const CClique& clique, CIndexMap map, int separatorSize)
 {
     fitting(map, clique);
     const double* values = clique.GetBelief().GetValues().GetPtr();
     CSeparatorValues sums(separatorSize);
-    for (int index = 0; index < map.Size(); ++index) {
-        sums.GetPtr()[map.GetPtr()[index]] += values[index];
+    for (std::size_t index = 0; index < map.size(); ++index) {
+        sums.GetPtr()[map[index]] += values[index];
     }
     return sums;
 }
@@ -57,13 +59,17 @@ CCliqueEdge::CCliqueEdge(CClique& first, CClique& second) :
     Require(!separator.IsEmpty(), "cliques without a common variable cannot be linked");
 }
 
-CClique::CClique(std::span<const int> ids, const CMap<int, int>& valueCounts) : CClique(sortedDomain(ids, valueCounts))
+CClique::CClique(std::span<const int> ids, const CCliqueTree& tree) :
+    CClique(sortedDomain(ids, tree), tree.GetEmptyFactor())
 {}
 
-CClique::CClique(CFactorDomain variables) : domain(std::move(variables))
+CClique::CClique(CFactorDomain variables, const CFactor& empty) :
+    domain(std::move(variables)),
+    initialPotential(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0)),
+    potential(empty),
+    belief(empty)
 {
     Require(!domain.IsEmpty(), "a clique needs a variable");
-    initialPotential = CFactor(domain, CFloatVector(domain.GetFactorValuesCount(), 1.0));
 }
 
 bool CClique::Holds(int id) const
@@ -88,18 +94,19 @@ const CFactor& CClique::GetBelief() const
     return belief;
 }
 
-const CIndexMap& CClique::GetIndexMap(const CClique& neighbour) const
+CIndexMap CClique::GetIndexMap(const CClique& neighbour) const
 {
     for (const CCliqueEdge& edge : IncomingEdges()) {
         if (&edge.First() == &neighbour) {
-            return edge.receiverMap;
+            return edge.getReceiverMap();
         }
     }
     ThrowInternalError("the clique has no index map for that neighbour");
 }
 
-void CClique::buildIndexMaps()
+int* CClique::buildIndexMaps(int* store)
 {
+    const int size = initialPotential.GetValues().Size();
     for (CCliqueEdge& edge : IncomingEdges()) {
         Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
         const CFactorDomain& separator = edge.GetSeparator();
@@ -115,14 +122,15 @@ void CClique::buildIndexMaps()
             strides[position] = stride;
             stride *= info.ValuesCount;
         }
-        CIndexMap map;
-        const int size = initialPotential.GetValues().Size();
-        map.Grow(size);
-        for (CFactorWalk walk(domain, strides); map.Size() < size; walk.Next()) {
-            map.Add(walk.Index());
+        edge.receiverMap = store;
+        edge.receiverMapSize = size;
+        CFactorWalk walk(domain, strides);
+        for (int index = 0; index < size; ++index) {
+            *store++ = walk.Index();
+            walk.Next();
         }
-        edge.receiverMap = std::move(map);
     }
+    return store;
 }
 
 const CCliqueEdge& CCliqueTree::Link(CClique& first, CClique& second)
@@ -134,16 +142,27 @@ const CCliqueEdge& CCliqueTree::Link(CClique& first, CClique& second)
     return there;
 }
 
+void CCliqueTree::SetValuesCount(int id, int count)
+{
+    const int number = countIds.FindOrAdd(id);
+    if (number == valueCounts.Size()) {
+        valueCounts.Add(count);
+    } else {
+        valueCounts[number] = count;
+    }
+}
+
 int CCliqueTree::GetValuesCount(int id) const
 {
-    const int* count = valueCounts.Lookup(id);
-    Require(count != nullptr, "no factor holds the variable {}", id);
-    return *count;
+    const int number = countIds.Find(id);
+    Require(number != NotFound, "no factor holds the variable {}", id);
+    return valueCounts[number];
 }
 
 void CCliqueTree::Finalize()
 {
     Require(!isFinalized, "the clique tree is finalized already");
+    std::int64_t mapsSize = 0;
     for (CClique& clique : Nodes()) {
         clique.index = cliques.Size();
         cliques.Add(&clique);
@@ -154,7 +173,13 @@ void CCliqueTree::Finalize()
             }
             ++runStarts[run];
         }
-        clique.buildIndexMaps();
+        mapsSize += std::int64_t{clique.GetInitialPotential().GetValues().Size()} * clique.IncomingEdges().Size();
+    }
+    Require(mapsSize <= INT_MAX, "the index maps of the clique tree would hold {} entries", mapsSize);
+    indexMaps.SetSize(static_cast<int>(mapsSize));
+    int* store = indexMaps.GetPtr();
+    for (CClique* clique : cliques) {
+        store = clique->buildIndexMaps(store);
     }
     // Counts become starts; each run is then filled in clique order, so it is ascending.
     int start = 0;
@@ -204,8 +229,8 @@ void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
     CClique& receiver = edge.Second();
     const int separatorSize = edge.GetSeparator().GetFactorValuesCount();
     Require(edge.reverse != nullptr, "a link of the clique tree needs an edge each way");
-    CSeparatorValues message = sumOnSeparator(sender, edge.reverse->receiverMap, separatorSize);
-    const CIndexMap& map = fitting(edge.receiverMap, receiver);
+    CSeparatorValues message = sumOnSeparator(sender, edge.reverse->getReceiverMap(), separatorSize);
+    const CIndexMap map = fitting(edge.getReceiverMap(), receiver);
     if (divideByReceiver) {
         const CSeparatorValues own = sumOnSeparator(receiver, map, separatorSize);
         for (int index = 0; index < separatorSize; ++index) {
@@ -214,8 +239,8 @@ void CCliqueTree::PassMessage(const CCliqueEdge& edge, bool divideByReceiver)
     }
     CFactor& belief = receiver.BeliefRW();
     double* values = belief.GetValuesRW().CopyOnWrite();
-    for (int index = 0; index < map.Size(); ++index) {
-        values[index] *= message.GetPtr()[map.GetPtr()[index]];
+    for (std::size_t index = 0; index < map.size(); ++index) {
+        values[index] *= message.GetPtr()[map[index]];
     }
     belief.Normalize();
 }

@@ -11,8 +11,10 @@
 namespace Folion {
 
 class CClique;
+class CCliqueTree;
 
-using CIndexMap = CFastArray<int, 16>;
+// One entry per entry of a clique's factors; the maps of a tree lie side by side in one array of the tree.
+using CIndexMap = std::span<const int>;
 
 // The channel along which its first clique sends messages to its second. It holds what a message along it needs:
 // its second clique's index map for its first, and the edge back, which holds the first clique's map.
@@ -33,15 +35,19 @@ private:
     CFactorDomain separator;
     const CCliqueEdge* reverse = nullptr;
     // Built when the tree is finalized.
-    CIndexMap receiverMap;
+    const int* receiverMap = nullptr;
+    int receiverMapSize = 0;
+
+    CIndexMap getReceiverMap() const { return {receiverMap, static_cast<std::size_t>(receiverMapSize)}; }
 };
 
 class CClique : public CSimpleGraphNode<CCliqueEdge> {
 public:
-    // The ids, ascending, and not none; each needs its count.
-    CClique(std::span<const int> ids, const CMap<int, int>& valueCounts);
-    // The variables by increasing id, with their counts from the tree, and not none.
-    explicit CClique(CFactorDomain domain);
+    // The ids, ascending, and not none; each needs its count in the tree.
+    CClique(std::span<const int> ids, const CCliqueTree& tree);
+    // The variables by increasing id, with their counts from the tree, and not none. The potential and the belief
+    // start as copies of the empty factor, which they may share with other cliques.
+    explicit CClique(CFactorDomain domain, const CFactor& empty = CFactor());
 
     const CFactorDomain& GetDomain() const { return domain; }
     bool Holds(int id) const;
@@ -59,7 +65,7 @@ public:
 
     // Entry k is the index, over the separator with the neighbour, of the separator's part of assignment k. Found
     // among the clique's edges, for inspection: a message takes the map from its edge.
-    const CIndexMap& GetIndexMap(const CClique& neighbour) const;
+    CIndexMap GetIndexMap(const CClique& neighbour) const;
 
 private:
     friend class CCliqueTree;
@@ -70,16 +76,20 @@ private:
     CFactor belief;
     int index = NotFound;
 
-    void buildIndexMaps();
+    // Into the store, which has room for them; returns the end of what it wrote.
+    int* buildIndexMaps(int* store);
 };
 
 class CCliqueTree : public CSimpleGraph<CClique, CCliqueEdge>, public CAllocatedOnCurrentManager {
 public:
-    // Filled by the construction before it makes any clique: the one source of counts.
-    CMap<int, int>& ValueCountsRW() { return valueCounts; }
-    const CMap<int, int>& GetValueCounts() const { return valueCounts; }
+    // Filled by the construction before it makes any clique: the one source of counts. A second count for an id
+    // replaces the first.
+    void SetValuesCount(int id, int count);
     // An id without a count is an internal error.
     int GetValuesCount(int id) const;
+
+    // The empty factor that the cliques share until their potentials and beliefs are set.
+    const CFactor& GetEmptyFactor() const { return emptyFactor; }
 
     // Links the cliques by an edge each way, as every link of the tree is; returns the edge from first to second.
     const CCliqueEdge& Link(CClique& first, CClique& second);
@@ -99,13 +109,18 @@ public:
     static void PassMessage(const CCliqueEdge& edge, bool divideByReceiver);
 
 private:
-    CMap<int, int> valueCounts;
+    // The count of each variable, by its number in countIds.
+    CFlatIndex<int> countIds;
+    CArray<int> valueCounts;
     CArray<CClique*> cliques;
+    CFactor emptyFactor;
     // The cliques of each variable, ascending, are a run of one array: run r lies between runStarts[r] and
     // runStarts[r + 1], and a variable's run is its number in variables.
     CFlatIndex<int> variables;
     CArray<int> runStarts;
     CArray<int> cliquesOfVariables;
+    // The index maps of all cliques, in the order of the cliques and of their incoming edges.
+    CArray<int> indexMaps;
     bool isFinalized = false;
 
     void requireFinalized() const;

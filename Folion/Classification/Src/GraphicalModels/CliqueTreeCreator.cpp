@@ -1,9 +1,8 @@
 #include "CliqueTreeCreator.h"
+#include "FactorWalk.h"
 #include "FlatIndex.h"
 
 #include <Corbel/PriorityQueues.h>
-
-#include <unordered_set>
 
 namespace Folion {
 
@@ -111,7 +110,7 @@ private:
             for (const CFactorVariableInfo& info : factor.GetDomain()) {
                 if (placeOf.FindOrAdd(info.Id) == nodes.Size()) {
                     nodes.Add(CMoralNode(info));
-                    tree.ValueCountsRW().Set(info.Id, info.ValuesCount);
+                    tree.SetValuesCount(info.Id, info.ValuesCount);
                 }
             }
         }
@@ -121,12 +120,27 @@ private:
                 for (int second = first + 1; second < domain.Size(); ++second) {
                     const int u = placeOf.Find(domain[first].Id);
                     const int v = placeOf.Find(domain[second].Id);
-                    if (!links.Has(u, v)) {
+                    if (!isLinked(u, v)) {
                         link(u, v);
                     }
                 }
             }
         }
+    }
+
+    // A node's neighbours are its links, so a short list answers without the table, whose places are scattered
+    // over a heap that long plate models take far beyond the cache.
+    bool isLinked(int first, int second) const
+    {
+        constexpr int shortList = 16;
+        const CMoralNode& one = nodes[first];
+        const CMoralNode& other = nodes[second];
+        if (one.Neighbours.Size() <= shortList || other.Neighbours.Size() <= shortList) {
+            const bool isOneShorter = one.Neighbours.Size() <= other.Neighbours.Size();
+            const auto& shorter = isOneShorter ? one.Neighbours : other.Neighbours;
+            return std::ranges::find(shorter, isOneShorter ? second : first) != shorter.end();
+        }
+        return links.Has(first, second);
     }
 
     void link(int first, int second)
@@ -177,7 +191,7 @@ private:
         for (const int member : places) {
             variables.Add({nodes[member].Id, nodes[member].ValuesCount});
         }
-        CClique& clique = tree.AddNode(std::make_unique<CClique>(std::move(variables)));
+        CClique& clique = tree.AddNode(std::make_unique<CClique>(std::move(variables), tree.GetEmptyFactor()));
         const int position = places.Find(place);
         Require(position != NotFound, "the variable {} is missing from its own union", node.Id);
         places.DeleteAt(position);
@@ -197,15 +211,8 @@ private:
         node.IsEliminated = true;
     }
 
-    // An edge each way. The edges it adds, when asked.
-    void link(CClique& first, CClique& second, CArray<const CCliqueEdge*>* added = nullptr)
-    {
-        const CCliqueEdge& there = tree.Link(first, second);
-        if (added != nullptr) {
-            added->Add(&there);
-            added->Add(there.GetReverse());
-        }
-    }
+    // An edge each way.
+    void link(CClique& first, CClique& second) { tree.Link(first, second); }
 
     // The neighbours that are left lose the node and gain the fill-in links between them.
     void updateNeighbours(int place)
@@ -221,7 +228,7 @@ private:
         }
         for (int first = 0; first < neighbours.Size(); ++first) {
             for (int second = first + 1; second < neighbours.Size(); ++second) {
-                if (!links.Has(neighbours[first], neighbours[second])) {
+                if (!isLinked(neighbours[first], neighbours[second])) {
                     link(neighbours[first], neighbours[second]);
                     ++elements[neighbours[first]].Degree;
                     ++elements[neighbours[second]].Degree;
@@ -235,35 +242,47 @@ private:
     }
 
     // A clique contained in a neighbour hands its other links to that neighbour and goes. Both directions of every
-    // link are queued, so containment is found from either side.
+    // link are queued, so containment is found from either side. A clique goes at once, with its edges, so that the
+    // links made after it take their memory; the work keeps the cliques of each edge beside it, so that the edge of
+    // a clique that went is passed over without being read.
     void mergeContainedCliques()
     {
-        CArray<const CCliqueEdge*> work;
+        struct CWork {
+            const CCliqueEdge* Edge;
+            const CClique* First;
+            const CClique* Second;
+        };
+        CArray<CWork> work;
+        const auto addWork = [&work](const CCliqueEdge& edge) { work.Add({&edge, &edge.First(), &edge.Second()}); };
         for (const CClique& clique : tree.Nodes()) {
             for (const CCliqueEdge& edge : clique.IncomingEdges()) {
-                work.Add(&edge);
+                addWork(edge);
             }
         }
-        std::unordered_set<const CClique*, std::hash<const CClique*>, std::equal_to<>, CAllocator<const CClique*>>
-            removed;
-        CArray<CClique*> removedInOrder;
+        // The removed cliques by their addresses. No clique is made meanwhile, so no address comes back.
+        CFlatIndex<std::uintptr_t> removed;
+        const auto isRemoved = [&removed](const CClique* clique) {
+            return removed.Has(reinterpret_cast<std::uintptr_t>(clique));
+        };
         for (int next = 0; next < work.Size(); ++next) {
-            const CCliqueEdge& edge = *work[next];
+            if (isRemoved(work[next].First) || isRemoved(work[next].Second)) {
+                continue;
+            }
+            const CCliqueEdge& edge = *work[next].Edge;
             CClique& kept = edge.First();
             CClique& contained = edge.Second();
-            if (removed.contains(&kept) || removed.contains(&contained) || !kept.Holds(contained.GetDomain())) {
+            if (!kept.Holds(contained.GetDomain())) {
                 continue;
             }
             for (const CCliqueEdge& other : contained.IncomingEdges()) {
-                if (&other != &edge && !removed.contains(&other.First())) {
-                    link(other.First(), kept, &work);
+                if (&other != &edge) {
+                    const CCliqueEdge& there = tree.Link(other.First(), kept);
+                    addWork(there);
+                    addWork(*there.GetReverse());
                 }
             }
-            removed.insert(&contained);
-            removedInOrder.Add(&contained);
-        }
-        for (CClique* clique : removedInOrder) {
-            tree.DeleteNode(*clique);
+            removed.FindOrAdd(reinterpret_cast<std::uintptr_t>(&contained));
+            tree.DeleteNode(contained);
         }
     }
 };
@@ -284,8 +303,7 @@ void assignFactors(const CArray<CFactor>& factors, CCliqueTree& tree)
         const auto found = std::ranges::find_if(
             candidates, [&](int index) { return tree.GetClique(index)->Holds(factor.GetDomain()); });
         Require(found != candidates.end(), "no clique covers a factor over {} variables", factor.GetDomain().Size());
-        CFactor& potential = tree.GetClique(*found)->InitialPotential();
-        potential = potential * factor;
+        MultiplyInto(tree.GetClique(*found)->InitialPotential(), factor);
     }
 }
 

@@ -259,6 +259,34 @@ CFactor combine(const CFactor& first, const CFactor& second, Operation operation
 
 } // namespace
 
+void MultiplyInto(CFactor& target, const CFactor& factor)
+{
+    if (factor.IsEmpty()) {
+        return;
+    }
+    const CFactorDomain& domain = target.GetDomain();
+    Require(!domain.IsEmpty(), "a factor without variables cannot take another in place");
+    CFastArray<int, 4> strides(domain.Size());
+    int stride = 1;
+    for (const CFactorVariableInfo& info : factor.GetDomain()) {
+        const int position = domain.Find(info.Id);
+        Require(position != NotFound, "the factor has no variable {} to take in place", info.Id);
+        Require(domain[position].ValuesCount == info.ValuesCount,
+            "the variable {} has {} values in one factor and {} in the other", info.Id, domain[position].ValuesCount,
+            info.ValuesCount);
+        strides[position] = stride;
+        stride *= info.ValuesCount;
+    }
+    const int size = target.GetValues().Size();
+    double* values = target.GetValuesRW().CopyOnWrite();
+    const double* factorValues = factor.GetValues().GetPtr();
+    CFactorWalk walk(domain, strides);
+    for (int index = 0; index < size; ++index) {
+        values[index] = values[index] * factorValues[walk.Index()];
+        walk.Next();
+    }
+}
+
 CFactor operator+(const CFactor& first, const CFactor& second)
 {
     return combine(first, second, std::plus());

@@ -42,6 +42,10 @@ private:
 // same counts: what ProjectOn keeps, for a caller that must leave the factor as it is.
 CFloatVector ProjectedValues(const CFactor& factor, const CFactorDomain& target);
 
+// target = target * factor, in place, for a target that holds every variable of the factor with the same count
+// (otherwise an internal error): the domain stays as it is, and each entry is the same product as the operator's.
+void MultiplyInto(CFactor& target, const CFactor& factor);
+
 // The strides of the domain's own layout.
 inline CFastArray<int, 4> GetStrides(const CFactorDomain& domain)
 {

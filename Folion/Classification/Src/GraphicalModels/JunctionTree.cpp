@@ -96,10 +96,7 @@ std::optional<CFloatVector> weightsRatio(const CFloatVector& old, const CFloatVe
 
 } // namespace
 
-CJunctionTree::CJunctionTree(const CArray<CFactor>& factors) : factors(factors)
-{
-    memory.Create(65536);
-}
+CJunctionTree::CJunctionTree(const CArray<CFactor>& factors) : factors(factors) {}
 
 CJunctionTree::~CJunctionTree()
 {
@@ -107,7 +104,6 @@ CJunctionTree::~CJunctionTree()
     // what lies in the engine's heap, so it goes with the heap in one step instead of block by block.
     evidence = {};
     static_cast<void>(tree.release());
-    memory.Destroy(true);
 }
 
 std::unique_ptr<IInferenceEngine> CreateJunctionTree(const CArray<CFactor>& factors)

@@ -32,7 +32,7 @@ public:
 
 private:
     const CArray<CFactor>& factors;
-    CHeapManager memory;
+    CGrowingHeapManager memory;
     std::unique_ptr<CCliqueTree> tree;
     int state = 0;
     CMap<int, CFloatVector> evidence;

@@ -2,6 +2,10 @@
 
 #include <Folion/GraphicalModels/Factor.h>
 
+#include <random>
+
+#include <FactorWalk.h>
+
 namespace Testing {
 
 using namespace Folion;
@@ -168,6 +172,40 @@ TEST(Factor, ApproximateEqualityNeedsTheSameOrder)
     EXPECT_FALSE(AreApproximatelyEqual(factor, changed, 0.4));
     changed.SetValue({1, 1}, std::nan(""));
     EXPECT_TRUE(AreApproximatelyEqual(factor, changed, 0));
+}
+
+// The clique tree multiplies its factors into a potential in place; the product is the operator's, to the bit, for
+// factors whose variables stand in the potential in any order, and a factor that does not fit is refused.
+TEST(Factor, MultiplyingInPlaceGivesTheOperatorsProduct)
+{
+    const CFactorDomain potentialDomain{{2, 3}, {5, 2}, {7, 4}, {9, 2}};
+    const std::vector<CFactorDomain> factorDomains{{{5, 2}}, {{9, 2}, {2, 3}}, {{7, 4}, {5, 2}, {9, 2}},
+        {{9, 2}, {7, 4}, {5, 2}, {2, 3}}, {{2, 3}, {5, 2}, {7, 4}, {9, 2}}};
+    std::mt19937 random(5);
+    const auto randomValues = [&](int size) {
+        CFloatVector values(size);
+        for (int index = 0; index < size; ++index) {
+            values.SetAt(index, std::uniform_real_distribution<>(-3, 3)(random));
+        }
+        return values;
+    };
+    for (const CFactorDomain& factorDomain : factorDomains) {
+        const CFactor factor(factorDomain, randomValues(factorDomain.GetFactorValuesCount()));
+        const CFactor original(potentialDomain, randomValues(potentialDomain.GetFactorValuesCount()));
+        CFactor inPlace = original;
+        MultiplyInto(inPlace, factor);
+        const CFactor product = original * factor;
+        EXPECT_EQ(idsOf(inPlace), idsOf(product));
+        EXPECT_EQ(valuesOf(inPlace), valuesOf(product)) << factorDomain.Size() << " variables";
+        // The copy that shared the values keeps its own.
+        EXPECT_NE(valuesOf(original), valuesOf(inPlace));
+    }
+    CFactor potential(potentialDomain, randomValues(potentialDomain.GetFactorValuesCount()));
+    const std::vector<double> before = valuesOf(potential);
+    MultiplyInto(potential, CFactor());
+    EXPECT_EQ(valuesOf(potential), before);
+    EXPECT_INTERNAL_ERROR(MultiplyInto(potential, CFactor(4, CFloatVector{1, 2})));
+    EXPECT_INTERNAL_ERROR(MultiplyInto(potential, CFactor(5, CFloatVector{1, 2, 3})));
 }
 
 } // namespace Testing

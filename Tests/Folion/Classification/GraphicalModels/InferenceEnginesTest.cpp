@@ -234,8 +234,8 @@ TEST(InferenceEngines, TheCliqueTreeOfAChainMergesTheSeparatorAway)
     EXPECT_EQ(second.GetDomain(), (CFactorDomain{{2, 2}, {3, 2}}));
     expectNear({first.GetInitialPotential().GetValues().begin(), first.GetInitialPotential().GetValues().end()},
         {0.27, 0.14, 0.03, 0.56});
-    EXPECT_EQ(first.GetIndexMap(second), (CIndexMap{0, 0, 1, 1}));
-    EXPECT_EQ(second.GetIndexMap(first), (CIndexMap{0, 1, 0, 1}));
+    EXPECT_THAT(first.GetIndexMap(second), testing::ElementsAre(0, 0, 1, 1));
+    EXPECT_THAT(second.GetIndexMap(first), testing::ElementsAre(0, 1, 0, 1));
     ASSERT_EQ(first.OutgoingEdges().Size(), 1);
     EXPECT_EQ((*first.OutgoingEdges().begin()).GetSeparator(), (CFactorDomain{{2, 2}}));
     EXPECT_INTERNAL_ERROR(const_cast<CCliqueTree&>(tree).Finalize());
@@ -281,12 +281,12 @@ TEST(InferenceEngines, AMessageMultipliesByTheSendersMarginal)
 {
     CCliqueTree tree;
     for (int id = 1; id <= 3; ++id) {
-        tree.ValueCountsRW().Set(id, 2);
+        tree.SetValuesCount(id, 2);
     }
     const int first[] = {1, 2};
     const int second[] = {2, 3};
-    CClique& sender = tree.AddNode(std::make_unique<CClique>(first, tree.GetValueCounts()));
-    CClique& receiver = tree.AddNode(std::make_unique<CClique>(second, tree.GetValueCounts()));
+    CClique& sender = tree.AddNode(std::make_unique<CClique>(first, tree));
+    CClique& receiver = tree.AddNode(std::make_unique<CClique>(second, tree));
     const CCliqueEdge& edge = tree.Link(sender, receiver);
     EXPECT_INTERNAL_ERROR(tree.GetClique(0));
     tree.Finalize();
@@ -382,6 +382,8 @@ TEST(InferenceEngines, TheFlatIndexNumbersKeysInTheOrderOfTheirArrival)
             ASSERT_EQ(index.Size(), std::ssize(numbers));
         }
     };
+    check([](int value) { return value; });
+    check([](int value) { return value * 3; });
     check([](int value) { return value * 1024; });
     check([](int value) { return 3000 - value; });
     check([](int value) { return static_cast<std::uint64_t>(value % 77) << 32 | static_cast<std::uint32_t>(value); });

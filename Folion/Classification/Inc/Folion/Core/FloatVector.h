@@ -18,6 +18,9 @@ public:
 
 private:
     explicit CFloatVectorBody(int size) : Size(size) {}
+
+    // The values are left for the caller to write.
+    static CPtr<CFloatVectorBody> createUnfilled(int size);
 };
 
 // A vector of doubles. Copies share one body until one of them is changed, so a vector and its copies stay on one
