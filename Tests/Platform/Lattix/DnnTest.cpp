@@ -317,6 +317,50 @@ TEST(Dnn, BlobsAreReusedOnceTheirLastReaderHasRun)
     EXPECT_EQ(RunAndRead(dnn), first);
 }
 
+// The map's last 3 x 3 convolutions read the upsamplings before them as they copy their bands, the last one runs the
+// 1 x 1 convolution after it on each band, and the first two pool their bands, so that neither the upsampled images
+// nor those outputs are made whole. The layers in turn are the oracle, which run so where a sink reads what lies
+// between them: the same values to the bit, over two objects, in more memory.
+TEST(Dnn, ConvolutionsTakeTheUpsamplingBeforeAndThe1x1ConvolutionOrPoolingAfterThem)
+{
+    const auto run = [](bool isProbed, std::size_t& live) {
+        CCountingEngine counting;
+        CRandom random;
+        CDnn dnn(random, counting);
+        BuildMap(dnn, 16, false);
+        OptimizeDnn(dnn, {true});
+        if (isProbed) {
+            std::vector<std::string> probed = namesOfKind<CUpsampling2DLayer>(dnn);
+            for (const std::string& name : namesOfKind<CMaxPoolingLayer>(dnn)) {
+                probed.emplace_back(dnn.GetLayer(name.c_str())->GetInputName(0));
+            }
+            for (const std::string& name : namesOfKind<CConvLayer>(dnn)) {
+                if (CheckCast<CConvLayer>(dnn.GetLayer(name.c_str()))->GetFilterHeight() == 1) {
+                    probed.emplace_back(dnn.GetLayer(name.c_str())->GetInputName(0));
+                }
+            }
+            EXPECT_EQ(probed.size(), 5U);
+            for (const std::string& name : probed) {
+                auto sink = New<CSinkLayer>(dnn.GetMathEngine());
+                sink->SetName(("probe of " + name).c_str());
+                sink->Connect(0, name.c_str());
+                dnn.AddLayer(*sink);
+            }
+        }
+        SetRandomSource(dnn, ImageDesc(2, 26, 21, 1), 3);
+        std::vector<float> values = RunAndRead(dnn);
+        live = counting.Live;
+        dnn.CleanUp();
+        return values;
+    };
+    std::size_t fused = 0;
+    std::size_t inTurn = 0;
+    const std::vector<float> values = run(false, fused);
+    EXPECT_EQ(values.size(), 2U * 24 * 20 * 2);
+    EXPECT_EQ(values, run(true, inTurn));
+    EXPECT_LT(fused, inTurn);
+}
+
 TEST(Dnn, MemoryDoesNotGrowOverInputSizes)
 {
     CCountingEngine counting;

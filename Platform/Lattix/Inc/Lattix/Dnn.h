@@ -94,6 +94,17 @@ protected:
     // The network shapes its blobs again before the next run.
     void ForceReshape();
 
+    // Fusions that the network decides when it shapes its blobs, and never stores. A layer may do the work of the
+    // layer that feeds it, which then does not run: the layer's input blob is then what that one reads, while its
+    // input description stays that one's output. It may also do the work of the layer that reads it, which does not
+    // run either: its output blob is then that one's. Each is asked only where the one layer is all that the other
+    // reads or all that reads it, through a single input and output.
+    virtual bool CanTakeProducer(const CBaseLayer& producer) const;
+    virtual bool CanTakeReader(const CBaseLayer& reader) const;
+    // What the network's plan gave this layer to do, or null.
+    const CBaseLayer* TakenProducer() const { return takenProducer; }
+    CBaseLayer* TakenReader() const { return takenReader; }
+
 private:
     friend class CDnn;
 
@@ -107,6 +118,8 @@ private:
     bool isLearnable;
     std::vector<CInput> inputs;
     CDnn* dnn = nullptr;
+    const CBaseLayer* takenProducer = nullptr;
+    CBaseLayer* takenReader = nullptr;
 };
 
 // Makes a layer of a registered class on an engine.
@@ -235,6 +248,7 @@ private:
     std::string structureError() const;
     void rebuild();
     void reshape();
+    void planFusions();
     void planMemory();
 };
 

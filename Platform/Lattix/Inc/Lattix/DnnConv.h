@@ -58,6 +58,10 @@ protected:
 
     void Reshape() override;
     void RunOnce() override;
+    // A regular convolution reads an upsampling before it as it copies its bands, and runs a 1 x 1 convolution of
+    // stride 1 without padding, or a max pooling of 2 x 2 windows of stride 2, after it on each band of its output.
+    bool CanTakeProducer(const CBaseLayer& producer) const override;
+    bool CanTakeReader(const CBaseLayer& reader) const override;
 
 private:
     const bool isChannelwise;
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<Kernels::CPackedConv> packed;
 
     void setGeometry(int& field, int value, int least, const char* what);
+    const Kernels::CPackedConv& packedFor(int inputChannels);
     Kernels::CConvParams convParams(int inputChannels) const;
     // The weights are packed again at the next run.
     void changed();

@@ -99,6 +99,16 @@ void CBaseLayer::ForceReshape()
     }
 }
 
+bool CBaseLayer::CanTakeProducer(const CBaseLayer&) const
+{
+    return false;
+}
+
+bool CBaseLayer::CanTakeReader(const CBaseLayer&) const
+{
+    return false;
+}
+
 void CBaseLayer::Serialize(CArchive& archive)
 {
     archive.SerializeVersion(0);

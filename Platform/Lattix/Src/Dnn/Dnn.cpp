@@ -2,8 +2,10 @@
 #include <Lattix/Dnn.h>
 #include <Lattix/DnnLayers.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <iterator>
 #include <numeric>
 
 namespace Lattix {
@@ -49,6 +51,11 @@ struct CDnn::CPlan {
 
     std::vector<int> Order;
     std::vector<std::vector<COutput>> Producers;
+    // What runs once fusions are decided: the layers in order, what each reads, and whose outputs it writes (its
+    // own, or those of the reader that it took).
+    std::vector<int> Runs;
+    std::vector<std::vector<COutput>> RunInputs;
+    std::vector<int> Writes;
     std::vector<std::shared_ptr<CFloatBuffer>> Slots;
 };
 
@@ -270,31 +277,86 @@ void CDnn::reshape()
         WithContext([&] { layer.Reshape(); }, "the layer \"{}\"", layer.name);
         layer.outputBlobs.SetSize(layer.outputDescs.Size());
     }
+    planFusions();
     planMemory();
     isReshapeNeeded = false;
+}
+
+void CDnn::planFusions()
+{
+    // The inputs that read each output.
+    std::vector<std::vector<std::vector<int>>> readers(layers.Size());
+    for (int index = 0; index < layers.Size(); ++index) {
+        readers[index].resize(layers[index]->outputDescs.Size());
+    }
+    for (int index = 0; index < layers.Size(); ++index) {
+        for (const CPlan::COutput& producer : plan->Producers[index]) {
+            readers[producer.Layer][producer.Number].push_back(index);
+        }
+    }
+    // Whether the one layer reads, through its only input, the only output of the other, which nothing else reads.
+    const auto isAlone = [&](int producer, int reader) {
+        return readers[producer].size() == 1 && readers[producer][0].size() == 1 && readers[producer][0][0] == reader
+            && plan->Producers[reader].size() == 1;
+    };
+    std::vector<bool> isTaken(layers.Size(), false);
+    std::vector<bool> hasTaken(layers.Size(), false);
+    plan->RunInputs = plan->Producers;
+    plan->Writes.assign(layers.Size(), -1);
+    for (const int index : plan->Order) {
+        CBaseLayer& layer = *layers[index];
+        layer.takenProducer = nullptr;
+        layer.takenReader = nullptr;
+        if (isTaken[index]) {
+            continue;
+        }
+        plan->Writes[index] = index;
+        if (plan->Producers[index].size() == 1) {
+            const int producer = plan->Producers[index][0].Layer;
+            if (!hasTaken[producer] && !isTaken[producer] && plan->Producers[producer].size() == 1
+                && isAlone(producer, index) && layer.CanTakeProducer(*layers[producer])) {
+                isTaken[producer] = true;
+                hasTaken[index] = true;
+                layer.takenProducer = layers[producer].Ptr();
+                plan->RunInputs[index] = plan->Producers[producer];
+            }
+        }
+        if (readers[index].size() == 1 && readers[index][0].size() == 1) {
+            const int reader = readers[index][0][0];
+            if (isAlone(index, reader) && layer.CanTakeReader(*layers[reader])) {
+                isTaken[reader] = true;
+                hasTaken[index] = true;
+                layer.takenReader = layers[reader].Ptr();
+                plan->Writes[index] = reader;
+            }
+        }
+    }
+    plan->Runs.clear();
+    std::ranges::copy_if(plan->Order, std::back_inserter(plan->Runs), [&](int index) { return !isTaken[index]; });
 }
 
 void CDnn::planMemory()
 {
     // The last step at which each output is read: the end for what a layer without readers reads (a sink hands it
     // out after the run), -1 for what nobody reads.
-    std::vector<int> stepOf(layers.Size());
-    for (int step = 0; step < static_cast<int>(plan->Order.size()); ++step) {
-        stepOf[plan->Order[step]] = step;
+    const std::vector<int>& runs = plan->Runs;
+    std::vector<int> stepOf(layers.Size(), -1);
+    for (int step = 0; step < static_cast<int>(runs.size()); ++step) {
+        stepOf[runs[step]] = step;
     }
     std::vector<std::vector<int>> lastRead(layers.Size());
     for (int index = 0; index < layers.Size(); ++index) {
         lastRead[index].assign(layers[index]->outputDescs.Size(), -1);
     }
-    for (int index = 0; index < layers.Size(); ++index) {
+    for (const int index : runs) {
         const int step = layers[index]->GetOutputCount() == 0 ? INT_MAX : stepOf[index];
-        for (const CPlan::COutput& producer : plan->Producers[index]) {
+        for (const CPlan::COutput& producer : plan->RunInputs[index]) {
             int& last = lastRead[producer.Layer][producer.Number];
             last = std::max(last, step);
         }
     }
 
-    // Each output takes a buffer before its layer runs and gives it back once its last reader has run.
+    // Each output takes a buffer before the layer that writes it runs and gives it back once its last reader has run.
     CSlotPool pool;
     std::vector<std::vector<int>> slotOf(layers.Size());
     std::vector<std::vector<bool>> isGiven(layers.Size());
@@ -304,21 +366,23 @@ void CDnn::planMemory()
             isGiven[layer][number] = true;
         }
     };
-    for (int step = 0; step < static_cast<int>(plan->Order.size()); ++step) {
-        const int index = plan->Order[step];
-        const CBaseLayer& layer = *layers[index];
-        slotOf[index].assign(layer.outputDescs.Size(), -1);
-        isGiven[index].assign(layer.outputDescs.Size(), false);
+    for (int index = 0; index < layers.Size(); ++index) {
+        slotOf[index].assign(layers[index]->outputDescs.Size(), -1);
+        isGiven[index].assign(layers[index]->outputDescs.Size(), false);
+    }
+    for (int step = 0; step < static_cast<int>(runs.size()); ++step) {
+        const int written = plan->Writes[runs[step]];
+        const CBaseLayer& layer = *layers[written];
         for (int number = 0; number < layer.outputDescs.Size(); ++number) {
             if (layer.outputBlobs[number] == nullptr) {
-                slotOf[index][number] = pool.Take(layer.outputDescs[number].BlobSize());
+                slotOf[written][number] = pool.Take(layer.outputDescs[number].BlobSize());
             }
         }
-        for (const CPlan::COutput& producer : plan->Producers[index]) {
+        for (const CPlan::COutput& producer : plan->RunInputs[runs[step]]) {
             giveIfRead(producer.Layer, producer.Number, step);
         }
         for (int number = 0; number < layer.outputDescs.Size(); ++number) {
-            giveIfRead(index, number, step);
+            giveIfRead(written, number, step);
         }
     }
     const std::int64_t values = std::accumulate(pool.Sizes().begin(), pool.Sizes().end(), std::int64_t{0});
@@ -328,13 +392,18 @@ void CDnn::planMemory()
     for (const std::size_t size : pool.Sizes()) {
         plan->Slots.push_back(std::make_shared<CFloatBuffer>(engine, size));
     }
-    for (const int index : plan->Order) {
-        CBaseLayer& layer = *layers[index];
+    for (const int index : runs) {
+        const int written = plan->Writes[index];
+        CBaseLayer& layer = *layers[written];
         for (int number = 0; number < layer.outputDescs.Size(); ++number) {
-            if (const int slot = slotOf[index][number]; slot >= 0) {
+            if (const int slot = slotOf[written][number]; slot >= 0) {
                 layer.outputBlobs[number] =
                     CDnnBlob::CreateWindow(engine, layer.outputDescs[number], plan->Slots[slot]);
             }
+        }
+        // A layer that took its reader writes the reader's output as its own.
+        if (written != index) {
+            layers[index]->outputBlobs[0] = layer.outputBlobs[0];
         }
     }
 }
@@ -347,10 +416,10 @@ void CDnn::RunOnce()
     if (isReshapeNeeded) {
         reshape();
     }
-    for (const int index : plan->Order) {
+    for (const int index : plan->Runs) {
         CBaseLayer& layer = *layers[index];
         layer.inputBlobs.DeleteAll();
-        for (const CPlan::COutput& producer : plan->Producers[index]) {
+        for (const CPlan::COutput& producer : plan->RunInputs[index]) {
             layer.inputBlobs.Add(layers[producer.Layer]->outputBlobs[producer.Number]);
         }
         layer.RunOnce();

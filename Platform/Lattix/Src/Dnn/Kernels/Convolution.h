@@ -62,6 +62,24 @@ private:
 void PlainConvolution(const CConvParams& params, const float* filter, const float* freeTerm, const float* input,
     int height, int width, const float* residual, float* output);
 
+class CPackedConv;
+
+// Layers next to a convolution whose work a run takes over, so that the images between them are never made whole.
+struct CFusion {
+    // The input stands for the image that copying each of its pixels to a block of RowCopies x ColumnCopies pixels
+    // would make; the run reads it as that image.
+    int RowCopies = 1;
+    int ColumnCopies = 1;
+    // A 1 x 1 convolution of stride 1 without padding that reads the run's output, applied to each band of output rows
+    // while the band is in the cache. The run's output is then that convolution's.
+    const CPackedConv* Pointwise = nullptr;
+    // Or the maxima of the 2 x 2 windows of stride 2 over the output, taken on each band as a max pooling takes them:
+    // the run's output is then the pooled one.
+    bool PoolsMaxima = false;
+
+    bool IsNone() const { return RowCopies == 1 && ColumnCopies == 1 && Pointwise == nullptr && !PoolsMaxima; }
+};
+
 // A convolution packed for the kernels of the processor that runs it. Any number of threads may run one at once.
 class CPackedConv {
 public:
@@ -75,6 +93,10 @@ public:
     // from the engine's stack of the calling thread.
     void Run(
         IMathEngine& engine, const float* input, int height, int width, const float* residual, float* output) const;
+    // The same with the layers around it fused; input is height x width before any copies. A channel-wise
+    // convolution takes no fusion.
+    void Run(IMathEngine& engine, const float* input, int height, int width, const float* residual, float* output,
+        const CFusion& fusion) const;
 
     const std::vector<float>& Filter() const { return filter; }
     const std::vector<float>& FreeTerm() const { return freeTerm; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Dnn/Kernels/FastConvolution.cpp"
@@ -104,22 +105,46 @@ HWY_NOINLINE void tile(const CConvParams& params, const CTileArgs& args, const C
     }
     weights += NV * Lanes;
     const int channels = params.InputChannels;
-    for (int ky = 0; ky < params.FilterHeight; ++ky) {
-        for (int kx = 0; kx < params.FilterWidth; ++kx) {
-            const float* tap = args.Input + ky * args.RowStep + kx * args.ColumnStep;
-            for (int channel = 0; channel < channels; ++channel, weights += NV * Lanes) {
-                V w[NV];
-                for (int v = 0; v < NV; ++v) {
-                    w[v] = hn::LoadU(d, weights + v * Lanes);
-                }
-                for (int m = 0; m < MR; ++m) {
-                    const V a = hn::Set(d, tap[m * args.PixelStep + channel]);
-                    for (int v = 0; v < NV; ++v) {
-                        sums[m][v] = hn::MulAdd(a, w[v], sums[m][v]);
-                    }
+    const auto step = [&](const float* tap, int channel) {
+        V w[NV];
+        for (int v = 0; v < NV; ++v) {
+            w[v] = hn::LoadU(d, weights + v * Lanes);
+        }
+        weights += NV * Lanes;
+        for (int m = 0; m < MR; ++m) {
+            const V a = hn::Set(d, tap[m * args.PixelStep + channel]);
+            for (int v = 0; v < NV; ++v) {
+                sums[m][v] = hn::MulAdd(a, w[v], sums[m][v]);
+            }
+        }
+    };
+    if (channels == 1 && params.FilterHeight == 3 && params.FilterWidth == 3) {
+        // A single input channel has only nine steps between the set-up and the stores: they are unrolled, so that
+        // the sums stay in registers throughout.
+        for (int ky = 0; ky < 3; ++ky) {
+            for (int kx = 0; kx < 3; ++kx) {
+                step(args.Input + ky * args.RowStep + kx * args.ColumnStep, 0);
+            }
+        }
+    } else {
+        for (int ky = 0; ky < params.FilterHeight; ++ky) {
+            for (int kx = 0; kx < params.FilterWidth; ++kx) {
+                const float* tap = args.Input + ky * args.RowStep + kx * args.ColumnStep;
+                for (int channel = 0; channel < channels; ++channel) {
+                    step(tap, channel);
                 }
             }
         }
+    }
+    if (args.Residual == nullptr && args.Valid >= NV * Lanes) {
+        // Whole vectors only: the sums go from registers to memory.
+        for (int m = 0; m < MR; ++m) {
+            for (int v = 0; v < NV; ++v) {
+                hn::StoreU(epilogue.Apply(d, sums[m][v]), d,
+                    args.Output + static_cast<std::size_t>(m) * args.Channels + v * Lanes);
+            }
+        }
+        return;
     }
     // Pixel by pixel, in order, so that a whole vector stored past a pixel's outputs lands before the next pixel's.
     for (int m = 0; m < MR; ++m) {
@@ -313,10 +338,10 @@ struct CBandInput {
     std::size_t ColumnStep;
 };
 
-// Rows [first, last) of the output.
+// A band of output rows, output and residual at its first.
 template<int NV, bool Paired>
-void regularBand(const CConvParams& params, const CPanels& panels, const CBandInput& input, int first, int last,
-    int outWidth, const float* residual, float* output)
+void regularBand(const CConvParams& params, const CPanels& panels, const CBandInput& input, int outRows, int outWidth,
+    const float* residual, float* output)
 {
     constexpr int MR = Paired ? Accumulators / 2 : NV == 1 ? 12 : Accumulators / NV;
     const int panelCount = (params.FilterCount + panels.Block - 1) / panels.Block;
@@ -325,15 +350,15 @@ void regularBand(const CConvParams& params, const CPanels& panels, const CBandIn
     // which tiles of nearly equal width cover with no short tile at the end of each image row.
     const bool isFlat = params.FilterHeight == 1 && params.FilterWidth == 1 && params.StrideHeight == 1
         && params.StrideWidth == 1 && params.PaddingHeight == 0 && params.PaddingWidth == 0;
-    const int rows = isFlat ? 1 : last - first;
+    const int rows = isFlat ? 1 : outRows;
     const float* end = panelCount == 1 && residual == nullptr
-        ? output + static_cast<std::size_t>(last) * outWidth * params.FilterCount
+        ? output + static_cast<std::size_t>(outRows) * outWidth * params.FilterCount
         : nullptr;
-    const int width = isFlat ? (last - first) * outWidth : outWidth;
+    const int width = isFlat ? outRows * outWidth : outWidth;
     for (int panel = 0; panel < panelCount; ++panel) {
-        for (int y = first; y < first + rows; ++y) {
+        for (int y = 0; y < rows; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * outWidth * params.FilterCount + panel * panels.Block;
-            CTileArgs args{input.Image + static_cast<std::size_t>(y - first) * input.OutputRowStep, input.PixelStep,
+            CTileArgs args{input.Image + static_cast<std::size_t>(y) * input.OutputRowStep, input.PixelStep,
                 input.RowStep, input.ColumnStep, panels.Weights.get() + panel * panels.PanelSize,
                 residual != nullptr ? residual + at : nullptr, output + at, params.FilterCount,
                 std::min(panels.Block, params.FilterCount - panel * panels.Block), end};
@@ -347,10 +372,12 @@ void regularBand(const CConvParams& params, const CPanels& panels, const CBandIn
 constexpr std::size_t BandValues = 32768;
 constexpr std::size_t LargeWeights = 262144;
 
-// Output rows of a band of bandValues input values, rowInput of them a row.
-int bandRows(std::size_t bandValues, std::size_t rowInput, int outHeight)
+// Output rows of a band of bandValues input values, rowInput of them a row; a multiple of `multiple` rows, unless the
+// output has fewer.
+int bandRows(std::size_t bandValues, std::size_t rowInput, int outHeight, int multiple = 1)
 {
-    return std::min(std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(rowInput, 1)), 1, 64), outHeight);
+    const int rows = std::clamp(static_cast<int>(bandValues / std::max<std::size_t>(rowInput, 1)), 1, 64);
+    return std::min(std::max(rows / multiple, 1) * multiple, outHeight);
 }
 
 // One side, rows or columns, of the copy that a band of a padded convolution reads. A padded side holds the lines of
@@ -398,15 +425,44 @@ private:
     }
 };
 
+// The input of a run: height x width pixels as the convolution sees them, each value of the source standing for a
+// block of RowCopies x ColumnCopies of them.
+struct CImage {
+    const float* Values;
+    int Height;
+    int Width;
+    int RowCopies;
+    int ColumnCopies;
+
+    bool IsCopied() const { return RowCopies > 1 || ColumnCopies > 1; }
+};
+
+// One pixel's channels, whole vectors and then a last one that overlaps the one before it when they leave a part.
+HWY_INLINE void copyPixel(const float* from, float* to, std::size_t channels)
+{
+    const D d;
+    if (channels < static_cast<std::size_t>(Lanes)) {
+        std::copy_n(from, channels, to);
+        return;
+    }
+    for (std::size_t at = 0; at + Lanes <= channels; at += Lanes) {
+        hn::StoreU(hn::LoadU(d, from + at), d, to + at);
+    }
+    if (channels % Lanes != 0) {
+        hn::StoreU(hn::LoadU(d, from + channels - Lanes), d, to + channels - Lanes);
+    }
+}
+
 // The input of one band of output rows with zeros where the windows leave the image, so that the tiles need no edge
 // cases. Since each side is the shorter of its two forms, the copy holds no more values than the band's windows,
 // which the convolution reads for every panel of output channels. A vector more keeps loads of the last pixel inside.
+// Copies of a source's pixels are made here, so that the image of the copies is never made whole.
 class CPaddedBand {
 public:
-    CPaddedBand(IMathEngine& engine, const CConvParams& params, std::size_t bandValues, int width, int outHeight,
-        int outWidth) :
+    CPaddedBand(IMathEngine& engine, const CConvParams& params, std::size_t bandValues, const CImage& image,
+        int outHeight, int outWidth, int multiple) :
         params(params),
-        width(width),
+        image(image),
         outWidth(outWidth),
         columns(params.StrideWidth, params.FilterWidth, params.DilationWidth, params.PaddingWidth, outWidth),
         pitch(columns.Lines(outWidth) * params.InputChannels),
@@ -414,7 +470,7 @@ public:
             bandRows(bandValues, pitch * params.StrideHeight, outHeight)),
         // Gathered rows stay the shorter form for the bands of their own size: fewer outputs when the filter is taller
         // than the stride, any number otherwise.
-        band(bandRows(bandValues, pitch * rows.OutputStep(), outHeight)),
+        band(bandRows(bandValues, pitch * rows.OutputStep(), outHeight, multiple)),
         buffer(engine, rows.Lines(band) * pitch + Lanes)
     {
         std::fill_n(buffer.Handle().Address() + rows.Lines(band) * pitch, Lanes, 0.F);
@@ -424,18 +480,23 @@ public:
     int Rows() const { return band; }
 
     // The input of output rows [first, last).
-    CBandInput Fill(const float* input, int height, int first, int last)
+    CBandInput Fill(int first, int last)
     {
         float* to = buffer.Handle().Address();
-        const std::size_t line = static_cast<std::size_t>(width) * params.InputChannels;
+        const std::size_t line = static_cast<std::size_t>(image.Width / image.ColumnCopies) * params.InputChannels;
         const auto lines = static_cast<std::int64_t>(rows.Lines(last - first));
+        std::int64_t previous = -1;
         for (std::int64_t index = 0; index < lines; ++index, to += pitch) {
             const std::int64_t y = rows.Source(first, index);
-            if (y < 0 || y >= height) {
+            const std::int64_t source = y < 0 || y >= image.Height ? -1 : y / image.RowCopies;
+            if (source < 0) {
                 std::fill_n(to, pitch, 0.F);
+            } else if (source == previous) {
+                std::copy_n(to - pitch, pitch, to);
             } else {
-                fillLine(input + static_cast<std::size_t>(y) * line, to);
+                fillLine(image.Values + static_cast<std::size_t>(source) * line, to);
             }
+            previous = source;
         }
         const std::size_t channels = params.InputChannels;
         return {buffer.Handle().Address(), rows.OutputStep() * pitch, columns.OutputStep() * channels,
@@ -444,7 +505,7 @@ public:
 
 private:
     const CConvParams& params;
-    int width;
+    CImage image;
     int outWidth;
     CCopySide columns;
     std::size_t pitch;
@@ -458,49 +519,128 @@ private:
         const auto lines = static_cast<std::int64_t>(columns.Lines(outWidth));
         if (!columns.IsGathered) {
             const std::int64_t begin = std::min<std::int64_t>(columns.Padding, lines);
-            const std::int64_t end = std::min<std::int64_t>(begin + width, lines);
-            std::fill_n(std::copy_n(from, (end - begin) * channels, std::fill_n(to, begin * channels, 0.F)),
-                (lines - end) * channels, 0.F);
+            const std::int64_t end = std::min<std::int64_t>(begin + image.Width, lines);
+            to = std::fill_n(to, begin * channels, 0.F);
+            if (image.ColumnCopies == 1) {
+                to = std::copy_n(from, (end - begin) * channels, to);
+            } else {
+                for (std::int64_t x = 0; x < end - begin; ++x, to += channels) {
+                    copyPixel(from + static_cast<std::size_t>(x / image.ColumnCopies) * channels, to, channels);
+                }
+            }
+            std::fill_n(to, (lines - end) * channels, 0.F);
             return;
         }
         for (std::int64_t index = 0; index < lines; ++index, to += channels) {
             const std::int64_t x = columns.Source(0, index);
-            if (x < 0 || x >= width) {
+            if (x < 0 || x >= image.Width) {
                 std::fill_n(to, channels, 0.F);
             } else {
-                std::copy_n(from + static_cast<std::size_t>(x) * channels, channels, to);
+                copyPixel(from + static_cast<std::size_t>(x / image.ColumnCopies) * channels, to, channels);
             }
         }
     }
 };
 
+void RunImpl(const CPackedConv& conv, IMathEngine& engine, const float* input, int height, int width,
+    const float* residual, float* output, const CFusion& fusion);
+
+// The maxima of the 2 x 2 windows of stride 2 over a band of rows x width pixels, each from minus infinity over its
+// four pixels in rows and columns order, as the max pooling takes them.
+void poolMaxima(const float* __restrict band, int rows, int width, int channels, float* __restrict to)
+{
+    const std::ptrdiff_t right = channels;
+    const std::ptrdiff_t below = static_cast<std::ptrdiff_t>(width) * channels;
+    for (int y = 0; y < rows / 2; ++y) {
+        const float* row = band + 2 * y * below;
+        for (int x = 0; x < width / 2; ++x, to += channels) {
+            const float* pixel = row + 2 * x * right;
+            for (int channel = 0; channel < channels; ++channel) {
+                const float first = std::max(-std::numeric_limits<float>::infinity(), pixel[channel]);
+                const float top = std::max(first, pixel[right + channel]);
+                to[channel] = std::max(std::max(top, pixel[below + channel]), pixel[below + right + channel]);
+            }
+        }
+    }
+}
+
+// Where the bands of a run go: to the output, or through a scratch band into the 1 x 1 convolution or the pooling
+// that follows. Bands of a pooled run start at even rows.
+class CBandOutput {
+public:
+    CBandOutput(
+        IMathEngine& engine, const CConvParams& params, const CFusion& fusion, int band, int outWidth, float* output) :
+        engine(engine),
+        fusion(fusion),
+        channels(params.FilterCount),
+        outWidth(outWidth),
+        rowValues(static_cast<std::size_t>(outWidth) * params.FilterCount),
+        output(output),
+        isThrough(fusion.Pointwise != nullptr || fusion.PoolsMaxima),
+        // One value when unused, so that the engine keeps its scratch of this depth from run to run.
+        scratch(engine, isThrough ? band * rowValues : 1)
+    {}
+
+    // Where the band that starts at output row `first` is written.
+    float* At(int first) const { return isThrough ? scratch.Handle().Address() : output + first * rowValues; }
+    // The band of rows [first, last) is written.
+    void Finish(int first, int last) const
+    {
+        if (fusion.Pointwise != nullptr) {
+            const std::size_t at = static_cast<std::size_t>(first) * outWidth * fusion.Pointwise->Params().FilterCount;
+            RunImpl(*fusion.Pointwise, engine, scratch.Handle().Address(), last - first, outWidth, nullptr, output + at,
+                {});
+        } else if (fusion.PoolsMaxima) {
+            const std::size_t at = static_cast<std::size_t>(first / 2) * (outWidth / 2) * channels;
+            poolMaxima(scratch.Handle().Address(), last - first, outWidth, channels, output + at);
+        }
+    }
+
+private:
+    IMathEngine& engine;
+    const CFusion& fusion;
+    int channels;
+    int outWidth;
+    std::size_t rowValues;
+    float* output;
+    bool isThrough;
+    CFloatStackBuffer scratch;
+};
+
 template<int NV, bool Paired = false>
-void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const float* input, int height,
-    int width, int outHeight, int outWidth, const float* residual, float* output)
+void regularRows(const CConvParams& params, const CPanels& panels, IMathEngine& engine, const CImage& image,
+    int outHeight, int outWidth, const float* residual, float* output, const CFusion& fusion)
 {
     // Bands of rows whose input stays in the cache while every panel passes over it. Weights beyond the second-level
     // cache come from further out once a band, and then take longer than the band's input (a layer of 512 filters
     // of 3 x 3 x 512 has 9.4 MB of them over rows of 30 KB): the bands of such layers hold four times the input.
     const std::size_t weights = panels.PanelSize * ((params.FilterCount + panels.Block - 1) / panels.Block);
     const std::size_t bandValues = weights > LargeWeights ? 4 * BandValues : BandValues;
-    if (params.PaddingHeight > 0 || params.PaddingWidth > 0) {
-        CPaddedBand padded(engine, params, bandValues, width, outHeight, outWidth);
+    const std::size_t rowValues = static_cast<std::size_t>(outWidth) * params.FilterCount;
+    const auto residualAt = [&](int first) { return residual != nullptr ? residual + first * rowValues : nullptr; };
+    if (params.PaddingHeight > 0 || params.PaddingWidth > 0 || image.IsCopied()) {
+        const int multiple = fusion.PoolsMaxima ? 2 : 1;
+        CPaddedBand padded(engine, params, bandValues, image, outHeight, outWidth, multiple);
+        const CBandOutput out(engine, params, fusion, padded.Rows(), outWidth, output);
         for (int first = 0; first < outHeight; first += padded.Rows()) {
             const int last = std::min(first + padded.Rows(), outHeight);
             regularBand<NV, Paired>(
-                params, panels, padded.Fill(input, height, first, last), first, last, outWidth, residual, output);
+                params, panels, padded.Fill(first, last), last - first, outWidth, residualAt(first), out.At(first));
+            out.Finish(first, last);
         }
         return;
     }
     const std::size_t channels = params.InputChannels;
-    const std::size_t pitch = width * channels;
-    const int band = bandRows(bandValues, pitch * params.StrideHeight, outHeight);
+    const std::size_t pitch = image.Width * channels;
+    const int band = bandRows(bandValues, pitch * params.StrideHeight, outHeight, fusion.PoolsMaxima ? 2 : 1);
+    const CBandOutput out(engine, params, fusion, band, outWidth, output);
     for (int first = 0; first < outHeight; first += band) {
         const int last = std::min(first + band, outHeight);
-        const CBandInput direct{input + static_cast<std::size_t>(first) * params.StrideHeight * pitch,
+        const CBandInput direct{image.Values + static_cast<std::size_t>(first) * params.StrideHeight * pitch,
             params.StrideHeight * pitch, params.StrideWidth * channels, params.DilationHeight * pitch,
             params.DilationWidth * channels};
-        regularBand<NV, Paired>(params, panels, direct, first, last, outWidth, residual, output);
+        regularBand<NV, Paired>(params, panels, direct, last - first, outWidth, residualAt(first), out.At(first));
+        out.Finish(first, last);
     }
 }
 
@@ -651,22 +791,24 @@ void channelwise(const CConvParams& params, const CPanels& panels, const float* 
 }
 
 void RunImpl(const CPackedConv& conv, IMathEngine& engine, const float* input, int height, int width,
-    const float* residual, float* output)
+    const float* residual, float* output, const CFusion& fusion)
 {
     const CConvParams& params = conv.Params();
     const CPanels& panels = panelsOf(conv);
-    const int outHeight = params.OutputHeight(height);
-    const int outWidth = params.OutputWidth(width);
+    const CImage image{
+        input, height * fusion.RowCopies, width * fusion.ColumnCopies, fusion.RowCopies, fusion.ColumnCopies};
+    const int outHeight = params.OutputHeight(image.Height);
+    const int outWidth = params.OutputWidth(image.Width);
     if (params.IsChannelwise) {
         channelwise(params, panels, input, height, width, outHeight, outWidth, residual, output);
     } else if (panels.IsPaired) {
-        regularRows<2, true>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
+        regularRows<2, true>(params, panels, engine, image, outHeight, outWidth, residual, output, fusion);
     } else if (panels.Block == Lanes) {
-        regularRows<1>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
+        regularRows<1>(params, panels, engine, image, outHeight, outWidth, residual, output, fusion);
     } else if (panels.Block == 2 * Lanes) {
-        regularRows<2>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
+        regularRows<2>(params, panels, engine, image, outHeight, outWidth, residual, output, fusion);
     } else {
-        regularRows<3>(params, panels, engine, input, height, width, outHeight, outWidth, residual, output);
+        regularRows<3>(params, panels, engine, image, outHeight, outWidth, residual, output, fusion);
     }
 }
 
@@ -679,9 +821,9 @@ namespace Lattix::Kernels {
 HWY_EXPORT(RunImpl);
 
 void RunFast(const CPackedConv& conv, IMathEngine& engine, const float* input, int height, int width,
-    const float* residual, float* output)
+    const float* residual, float* output, const CFusion& fusion)
 {
-    HWY_DYNAMIC_DISPATCH(RunImpl)(conv, engine, input, height, width, residual, output);
+    HWY_DYNAMIC_DISPATCH(RunImpl)(conv, engine, input, height, width, residual, output, fusion);
 }
 
 } // namespace Lattix::Kernels

@@ -28,6 +28,6 @@ struct CPackedConv::CFast {
 };
 
 void RunFast(const CPackedConv& conv, IMathEngine& engine, const float* input, int height, int width,
-    const float* residual, float* output);
+    const float* residual, float* output, const CFusion& fusion);
 
 } // namespace Lattix::Kernels

@@ -157,18 +157,54 @@ void CBaseConvLayer::Reshape()
     outputDescs.Add(output);
 }
 
+const Kernels::CPackedConv& CBaseConvLayer::packedFor(int inputChannels)
+{
+    if (packed == nullptr || packed->Params().InputChannels != inputChannels) {
+        packed = std::make_unique<Kernels::CPackedConv>(
+            convParams(inputChannels), filter.GetPtr(), freeTerm.IsEmpty() ? nullptr : freeTerm.GetPtr());
+    }
+    return *packed;
+}
+
+bool CBaseConvLayer::CanTakeProducer(const CBaseLayer& producer) const
+{
+    return !isChannelwise && dynamic_cast<const CUpsampling2DLayer*>(&producer) != nullptr;
+}
+
+bool CBaseConvLayer::CanTakeReader(const CBaseLayer& reader) const
+{
+    if (isChannelwise) {
+        return false;
+    }
+    if (const auto* pooling = dynamic_cast<const CMaxPoolingLayer*>(&reader)) {
+        return pooling->GetFilterHeight() == 2 && pooling->GetFilterWidth() == 2 && pooling->GetStrideHeight() == 2
+            && pooling->GetStrideWidth() == 2;
+    }
+    const auto* conv = dynamic_cast<const CConvLayer*>(&reader);
+    return conv != nullptr && conv->filterHeight == 1 && conv->filterWidth == 1 && conv->strideHeight == 1
+        && conv->strideWidth == 1 && conv->paddingHeight == 0 && conv->paddingWidth == 0;
+}
+
 void CBaseConvLayer::RunOnce()
 {
-    const CBlobDesc& input = inputDescs[0];
-    if (packed == nullptr || packed->Params().InputChannels != input.Channels()) {
-        packed = std::make_unique<Kernels::CPackedConv>(
-            convParams(input.Channels()), filter.GetPtr(), freeTerm.IsEmpty() ? nullptr : freeTerm.GetPtr());
+    Kernels::CFusion fusion;
+    if (const auto* upsampling = dynamic_cast<const CUpsampling2DLayer*>(TakenProducer())) {
+        fusion.RowCopies = upsampling->GetHeightCopyCount();
+        fusion.ColumnCopies = upsampling->GetWidthCopyCount();
     }
+    if (auto* pointwise = dynamic_cast<CBaseConvLayer*>(TakenReader())) {
+        fusion.Pointwise = &pointwise->packedFor(filterCount);
+    }
+    fusion.PoolsMaxima = dynamic_cast<const CMaxPoolingLayer*>(TakenReader()) != nullptr;
+    const Kernels::CPackedConv& conv = packedFor(inputDescs[0].Channels());
+    // Past the layers taken over, the blobs are those that they would read and write.
+    const CBlobDesc& input = inputBlobs[0]->GetDesc();
+    const CBlobDesc& output = outputBlobs[0]->GetDesc();
     const float* from = Values(*inputBlobs[0]);
     float* to = Values(*outputBlobs[0]);
     for (int object = 0; object < input.ObjectCount(); ++object) {
-        packed->Run(MathEngine(), from + static_cast<std::ptrdiff_t>(object) * input.ObjectSize(), input.Height(),
-            input.Width(), nullptr, to + static_cast<std::ptrdiff_t>(object) * outputDescs[0].ObjectSize());
+        conv.Run(MathEngine(), from + static_cast<std::ptrdiff_t>(object) * input.ObjectSize(), input.Height(),
+            input.Width(), nullptr, to + static_cast<std::ptrdiff_t>(object) * output.ObjectSize(), fusion);
     }
 }
 
