@@ -1,5 +1,6 @@
 #include "FlatForest.h"
 
+#include <cmath>
 #include <deque>
 #include <limits>
 
@@ -17,8 +18,7 @@ bool isKnown(TFeatureType type)
 CFlatForest::CFlatForest(std::span<const CPtr<IClassificationTreeNode>> trees)
 {
     std::vector<TFeatureType> types;
-    wideNodes.push_back({-std::numeric_limits<double>::infinity(), 0, -1});
-    targets.push_back(-1);
+    wideNodes.push_back(leaf<CWideNode>(0));
     isUsable = true;
     for (const CPtr<IClassificationTreeNode>& tree : trees) {
         roots.push_back(static_cast<int>(wideNodes.size()));
@@ -27,11 +27,12 @@ CFlatForest::CFlatForest(std::span<const CPtr<IClassificationTreeNode>> trees)
     if (!types.empty()) {
         type = types.front();
     }
+    // Even a leaf reads a value.
+    featuresNeeded = std::max(featuresNeeded, 1);
     isUsable = isUsable
         && std::ranges::all_of(types, [&](TFeatureType nodeType) { return isKnown(nodeType) && nodeType == type; });
     if (!isUsable) {
         wideNodes.clear();
-        targets.clear();
         roots.clear();
         return;
     }
@@ -40,21 +41,18 @@ CFlatForest::CFlatForest(std::span<const CPtr<IClassificationTreeNode>> trees)
 
 bool CFlatForest::add(const IClassificationTreeNode* root, std::vector<TFeatureType>& types)
 {
-    struct CPlace {
-        const IClassificationTreeNode* Node;
-        int Depth;
-    };
     // Each node's place is taken when its parent is laid out, in the order of the queue.
-    std::deque<CPlace> pending{{root, 0}};
+    std::deque<const IClassificationTreeNode*> pending{root};
     wideNodes.emplace_back();
-    targets.push_back(-1);
     for (int at = static_cast<int>(wideNodes.size()) - 1; !pending.empty(); ++at) {
-        const auto [node, depth] = pending.front();
+        const IClassificationTreeNode* node = pending.front();
         pending.pop_front();
-        if (const auto* leaf = dynamic_cast<const CClassificationTreeLeaf*>(node)) {
-            wideNodes[at] = {-std::numeric_limits<double>::infinity(), 0, -1};
-            targets[at] = leaf->Target;
-            stepsCount = std::max(stepsCount, depth);
+        if (const auto* leafNode = dynamic_cast<const CClassificationTreeLeaf*>(node)) {
+            if (leafNode->Target < 0) {
+                return false;
+            }
+            wideNodes[at] = leaf<CWideNode>(leafNode->Target);
+            targetsNeeded = std::max(targetsNeeded, leafNode->Target + 1);
             continue;
         }
         const auto* branch = dynamic_cast<const CClassificationTreeBranchingNode*>(node);
@@ -66,29 +64,43 @@ bool CFlatForest::add(const IClassificationTreeNode* root, std::vector<TFeatureT
         types.push_back(branch->Threshold().Type);
         featuresNeeded = std::max(featuresNeeded, branch->FeatureIndex() + 1);
         wideNodes.resize(children + 2);
-        targets.resize(children + 2, -1);
-        pending.push_back({branch->Left(), depth + 1});
-        pending.push_back({branch->Right(), depth + 1});
+        pending.push_back(branch->Left());
+        pending.push_back(branch->Right());
     }
     return true;
 }
 
 void CFlatForest::narrow()
 {
-    const bool fits = std::ranges::all_of(wideNodes, [](const CWideNode& node) {
-        return static_cast<double>(static_cast<float>(node.Threshold)) == node.Threshold
-            && node.Feature <= std::numeric_limits<std::uint16_t>::max()
-            && node.ChildrenOffset <= std::numeric_limits<std::int16_t>::max();
+    const auto isLeaf = [](const CWideNode& node) { return node.ChildrenOffset < 0; };
+    const bool fits = featuresNeeded <= MaxNarrowFeatures && std::ranges::all_of(wideNodes, [&](const CWideNode& node) {
+        if (isLeaf(node)) {
+            return targetOf(node) <= static_cast<int>(CNarrowNode::TargetMask);
+        }
+        const bool isFloat =
+            static_cast<double>(static_cast<float>(node.Threshold)) == node.Threshold || std::isnan(node.Threshold);
+        return isFloat && node.ChildrenOffset <= std::numeric_limits<std::int16_t>::max();
     });
     if (!fits) {
         return;
     }
     for (const CWideNode& node : wideNodes) {
-        narrowNodes.push_back({static_cast<float>(node.Threshold), static_cast<std::uint16_t>(node.Feature),
-            static_cast<std::int16_t>(node.ChildrenOffset)});
+        narrowNodes.push_back(isLeaf(node)
+                ? leaf<CNarrowNode>(targetOf(node))
+                : CNarrowNode{floatBelow(static_cast<float>(node.Threshold)), static_cast<std::uint16_t>(node.Feature),
+                    static_cast<std::int16_t>(node.ChildrenOffset)});
     }
     wideNodes.clear();
     wideNodes.shrink_to_fit();
+}
+
+float CFlatForest::floatBelow(float threshold)
+{
+    // Nothing is below a threshold that is not above any value.
+    if (threshold != threshold || threshold == -std::numeric_limits<float>::infinity()) {
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    return std::nextafter(threshold, -std::numeric_limits<float>::infinity());
 }
 
 } // namespace Folion

@@ -19,11 +19,10 @@ void CRandomForestClassifier::countVotes(const CObjectFeatures& features, int me
     const CRawFeaturesValues values = features.GetFeaturesValues()->GetRawValues();
     votes.SetSize(targets.Size());
     std::ranges::fill(votes, 0);
-    if (flatForest.Serves(values)) {
-        flatForest.ForEachTarget(values, static_cast<int>(std::ssize(voters)), [&](int target) {
-            RequireIndex(target, votes.Size());
-            ++votes[target];
-        });
+    // The flat trees name only the targets that there are, unless the targets have changed since.
+    if (flatForest.Serves(values) && flatForest.TargetsNeeded() <= votes.Size()) {
+        int* counts = votes.GetPtr();
+        flatForest.ForEachTarget(values, static_cast<int>(std::ssize(voters)), [&](int target) { ++counts[target]; });
         return;
     }
     for (const auto& tree : voters) {

@@ -2,6 +2,7 @@
 #include "Trees/FlatForest.h"
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace Testing {
@@ -9,7 +10,7 @@ namespace Testing {
 namespace {
 
 // A random tree of the type's thresholds over four features, as its XML. The thresholds are whole numbers, or lie
-// a fraction above them.
+// a fraction above them; a few thresholds of doubles are infinite or not a number.
 std::string randomTree(
     std::mt19937& generator, const char* type, double fraction, int depth, const char* element = "Tree")
 {
@@ -18,11 +19,15 @@ std::string randomTree(
             + std::to_string(std::uniform_int_distribution(0, 2)(generator)) + "\"/>";
     }
     const int lowest = type == std::string_view("uchar") ? 0 : -3;
-    const double threshold = std::uniform_int_distribution(lowest, lowest + 6)(generator) + fraction;
+    std::string threshold = ToUtf8(UnicodeStr(std::uniform_int_distribution(lowest, lowest + 6)(generator) + fraction));
+    if (type == std::string_view("double") && generator() % 16 == 0) {
+        const char* special[] = {"inf", "-inf", "nan"};
+        threshold = special[generator() % 3];
+    }
     return std::string("<") + element + " ExternalName=\"Folion.ClassificationTreeBranchingNode\" Version=\"2\" "
         + "FeatureType=\"" + type + "\" FeatureIndex=\""
-        + std::to_string(std::uniform_int_distribution(0, 3)(generator)) + "\" Threshold=\""
-        + ToUtf8(UnicodeStr(threshold)) + "\">" + randomTree(generator, type, fraction, depth - 1, "Left")
+        + std::to_string(std::uniform_int_distribution(0, 3)(generator)) + "\" Threshold=\"" + threshold + "\">"
+        + randomTree(generator, type, fraction, depth - 1, "Left")
         + randomTree(generator, type, fraction, depth - 1, "Right") + "</" + element + ">";
 }
 
@@ -37,9 +42,10 @@ std::vector<int> walk(const CFlatForest& flat, const CRawFeaturesValues& values,
 
 } // namespace
 
-// The trees' own walk is the oracle: every type, values at, below and above the thresholds, and a value that is not a
-// number. Thresholds a tenth above whole numbers lie between two floats, and values next to them tell a float
-// threshold from the double.
+// The trees' own walk is the oracle: every type, values at, below and above the thresholds, infinite thresholds and
+// values and thresholds that are not numbers. Thresholds a tenth above whole numbers lie between two floats, and
+// values next to them tell a float threshold from the double; whole thresholds are floats, and doubles next to them
+// lie between two floats. More trees than the walk takes at once, and counts that end within a group.
 TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
 {
     std::mt19937 generator(5);
@@ -47,7 +53,7 @@ TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
         {"double", TFeatureType::Double, 0.1}, {"uchar", TFeatureType::UChar, 0}, {"char", TFeatureType::Char, 0}};
     for (const auto& [type, featureType, fraction] : cases) {
         CArray<CPtr<IClassificationTreeNode>> trees;
-        for (int tree = 0; tree < 20; ++tree) {
+        for (int tree = 0; tree < 140; ++tree) {
             trees.Add(IClassificationTreeNode::Load(CXmlText(randomTree(generator, type, fraction, 6)).Root()));
         }
         const CFlatForest flat(trees);
@@ -57,10 +63,13 @@ TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
             std::ranges::generate(values, [&] {
                 const double near = std::uniform_int_distribution(lowest, lowest + 8)(generator) + fraction;
                 const double nextTo[] = {near, std::nextafter(near, -INFINITY), std::nextafter(near, INFINITY)};
-                return fraction == 0 ? near : nextTo[generator() % 3];
+                return featureType != TFeatureType::Double || object % 2 == 0 ? near : nextTo[generator() % 3];
             });
             if (featureType == TFeatureType::Double && object % 7 == 0) {
                 values[object % 4] = NAN;
+            }
+            if (featureType == TFeatureType::Double && object % 5 == 0) {
+                values[(object + 1) % 4] = object % 10 == 0 ? INFINITY : -INFINITY;
             }
             const CObjectFeatures features = featureType == TFeatureType::Double
                 ? MakeFeatures({L"A", L"B", L"C", L"D"}, values)
@@ -73,12 +82,28 @@ TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
                 expected.push_back(tree->FindLeaf(raw).Target);
             }
             EXPECT_EQ(walk<double>(flat, raw, trees.Size()), expected) << type << fraction << ", object " << object;
-            // Fewer trees than a group's width, and a count that ends within a group.
-            for (const int count : {3, 13}) {
+            for (const int count : {3, 13, 129}) {
                 EXPECT_EQ(walk<double>(flat, raw, count), std::vector(expected.begin(), expected.begin() + count));
             }
         }
     }
+}
+
+// A float threshold is above a double exactly when it is above the float that the walk compares.
+TEST(FlatForest, BringsADoubleDownToTheFloatBelowIt)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const float least = std::numeric_limits<float>::denorm_min();
+    const float largest = std::numeric_limits<float>::max();
+    const std::pair<double, float> cases[] = {{1.0, 1.0F}, {std::nextafter(1.0, 0.0), std::nextafter(1.0F, 0.0F)},
+        {std::nextafter(1.0, 2.0), 1.0F}, {-std::nextafter(1.0, 2.0), std::nextafter(-1.0F, -2.0F)}, {tiny, 0.0F},
+        {-tiny, -least}, {-0.0, -0.0F}, {1e300, largest}, {-1e300, -INFINITY}, {INFINITY, INFINITY},
+        {-INFINITY, -INFINITY}};
+    for (const auto& [value, below] : cases) {
+        EXPECT_EQ(CFlatForest::FloatBelow(value), below) << value;
+        EXPECT_EQ(std::signbit(CFlatForest::FloatBelow(value)), std::signbit(below)) << value;
+    }
+    EXPECT_TRUE(std::isnan(CFlatForest::FloatBelow(NAN)));
 }
 
 // Whatever the trees would refuse stays theirs to refuse.

@@ -62,6 +62,11 @@ TEST(RandomForest, TheFirstOfTheMostVotedWins)
     EXPECT_INTERNAL_ERROR(ClassifierFromXml(forestXml("Folion.RandomForestClassifier", 2, {0, 2}))->Classify(object));
     const auto twoClasses = ClassifierFromXml(forestXml("Folion.RandomForestClassifier2Classes", 2, {1, 0}));
     EXPECT_EQ(twoClasses->Classify(object), 0);
+    // Targets given after the trees, fewer than the leaves name.
+    const auto threeTargets = ClassifierFromXml(forestXml("Folion.RandomForestClassifier2Classes", 3, {2, 0}));
+    dynamic_cast<ITwoClassesClassifier&>(*threeTargets)
+        .SetTargets(CClassificationTarget(L"A"), CClassificationTarget(L"B"));
+    EXPECT_INTERNAL_ERROR(threeTargets->Classify(object));
 }
 
 // A class and then its quality are asked of the same values; each answer is that of the values and trees of its own
