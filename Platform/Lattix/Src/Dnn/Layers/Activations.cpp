@@ -124,7 +124,8 @@ void CSigmoidLayer::Reshape()
 
 void CSigmoidLayer::RunOnce()
 {
-    transform(*inputBlobs[0], *outputBlobs[0], Layers::Sigmoid);
+    const CDnnBlob& input = *inputBlobs[0];
+    Kernels::ApplySigmoid(Values(input), Values(*outputBlobs[0]), static_cast<std::size_t>(input.GetDataSize()));
 }
 
 void CSigmoidLayer::Serialize(CArchive& archive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../Kernels/Sigmoid.h"
+
 #include <Basalt/Archive.h>
 #include <Basalt/Conversions.h>
 #include <Lattix/DnnLayers.h>
@@ -40,10 +42,7 @@ inline float Activate(const CActivationDesc& activation, float value)
     return value;
 }
 
-inline float Sigmoid(float value)
-{
-    return 1 / (1 + std::exp(-value));
-}
+using Kernels::Sigmoid;
 
 void SerializeActivation(Bsl::CArchive& archive, CActivationDesc& activation);
 
