@@ -10,11 +10,21 @@ namespace Bsl {
 
 namespace {
 
+// Names by their lengths first, so that most comparisons of a look-up are one of two numbers; class names share
+// their first characters, and some objects are made by name on every call.
+struct CByLengthFirst {
+    using is_transparent = void;
+    bool operator()(std::wstring_view left, std::wstring_view right) const noexcept
+    {
+        return left.size() != right.size() ? left.size() < right.size() : left < right;
+    }
+};
+
 // Standard containers: the registry must not depend on the memory manager of whoever loads a module.
 struct CFactory {
     std::mutex Mutex;
-    std::map<std::wstring, TCreateObjectFunction, std::less<>> Functions;
-    std::map<std::wstring, std::wstring, std::less<>> FirstNames;
+    std::map<std::wstring, TCreateObjectFunction, CByLengthFirst> Functions;
+    std::map<std::wstring, std::wstring, CByLengthFirst> FirstNames;
     std::map<std::type_index, std::wstring> Names;
 } factory;
 
