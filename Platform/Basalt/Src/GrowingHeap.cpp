@@ -34,12 +34,13 @@ void* takeMemory(std::size_t size)
     return memory;
 }
 
+// The unsized forms of delete: clang declares the sized ones only where sized deallocation is switched on.
 void giveMemory(void* memory, std::size_t size) noexcept
 {
     if (size < largePage) {
-        ::operator delete(memory, size);
+        ::operator delete(memory);
     } else {
-        ::operator delete(memory, size, std::align_val_t(largePage));
+        ::operator delete(memory, std::align_val_t(largePage));
     }
 }
 
