@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <Folion/ImageModels/SegLinksNetModel.h>
+#include <Folion/Module/ClassifiersCreator.h>
 #include <Folion/Module/ClassifiersManager.h>
 #include <Lattix/DnnLayers.h>
 
@@ -18,19 +19,24 @@ Lattix::IMathEngine& engine()
     return Lattix::GetDefaultCpuMathEngine();
 }
 
-std::unique_ptr<CSegLinksNetModel> model(const CArray<int>& scaleSizes)
+// The heads of each scale of cells of these sides, finest first; the text of a cell is the share of black in it.
+void addHeads(CHandNetwork& network, const CArray<int>& cells)
 {
-    CHandNetwork network;
     const std::string source = network.Source("image", 1, 16, 16, 1, WhitePositive());
-    // The text of a cell is the share of black in it.
     const auto heads = [&](int cell, bool hasCrossLinks) {
         return AddSegmentHeads(network, source, cell, -0.5F / static_cast<float>(cell * cell), hasCrossLinks);
     };
-    std::string output = heads(scaleSizes.First(), false);
-    for (int scale = 1; scale < scaleSizes.Size(); ++scale) {
-        output = network.Concat(output, heads(scaleSizes[scale], true));
+    std::string output = heads(cells.First(), false);
+    for (int scale = 1; scale < cells.Size(); ++scale) {
+        output = network.Concat(output, heads(cells[scale], true));
     }
     network.Sink(output);
+}
+
+std::unique_ptr<CSegLinksNetModel> model(const CArray<int>& scaleSizes)
+{
+    CHandNetwork network;
+    addHeads(network, scaleSizes);
     auto result =
         std::make_unique<CSegLinksNetModel>(L"Lines", CArray<CUnicodeString>{}, scaleSizes.Size(), 200, scaleSizes);
     result->SetCnnWrapper(network.Wrapper);
@@ -149,7 +155,6 @@ TEST(SegLinks, ReadsItsOlderRecord)
 
 TEST(SegLinks, RefusesWhatItCannotRun)
 {
-    EXPECT_INTERNAL_ERROR(CSegLinksNetModel(L"L", {}, 3, 200, {8, 16}));
     EXPECT_INTERNAL_ERROR(CSegLinksNetModel(L"L", {}, 1, 200, {0}));
     EXPECT_INTERNAL_ERROR(CSegLinksNetModel(L"L", {}, 1, 99, {8}));
     EXPECT_ERROR(BadArchive, ToBytes(CSegLinksNetModel()));
@@ -161,6 +166,38 @@ TEST(SegLinks, RefusesWhatItCannotRun)
     texts.SetCnnWrapper(network.Wrapper);
     CPointerArray<CSegLinksNetModel::CPatchMap> result;
     EXPECT_INTERNAL_ERROR(texts.Run(page.Cut({0, 0, 32, 16}).ToImage(TFormat::Bilevel, 200), result, 200));
+}
+
+// A single scale reads no sizes, so fewer sizes than scales are built, stored, read and run; a model that would run
+// a scale without a size is refused as it reads it.
+TEST(SegLinks, RefusesAMissingScaleSizeWhenItIsRead)
+{
+    CHandNetwork oneScale;
+    addHeads(oneScale, {8});
+    std::unique_ptr<CSegLinksNetModel> built(CClassifiersCreator().CreateSegLinksNetModel(L"Lines", {}, 1, 200, {}));
+    built->SetCnnWrapper(oneScale.Wrapper);
+    const CPatternsFolder patterns;
+    SaveCollectionOf(std::move(built), patterns / L"Lines.clc");
+    const CSegLinksNetModel& lines = *CClassifiersManager::GetObjectW()->GetSegLinksNetModel(L"Lines", L"Lines");
+    CPointerArray<CSegLinksNetModel::CPatchMap> result;
+    lines.Run(page.ToImage(TFormat::Bilevel, 200), result, 200);
+    ASSERT_EQ(result.Size(), 2);
+    expectCellsOnTheLine(result, {8});
+    EXPECT_THAT(ErrorTextOf([&] { lines.GetScaleSize(0); }),
+        testing::AllOf(testing::StartsWith("Internal error (SegLinksNetModel"),
+            testing::HasSubstr(R"("Lines" has 0 scale sizes and none for scale 0 of 1: a scale runs on its size)")));
+    CClassifiersManager::ReleaseObject();
+
+    CHandNetwork twoScales;
+    addHeads(twoScales, {8, 16});
+    CSegLinksNetModel threeScales(L"Lines", {}, 3, 200, {8, 16});
+    threeScales.SetCnnWrapper(twoScales.Wrapper);
+    CSegLinksNetModel loaded;
+    LoadBytes(ToBytes(threeScales), [&](CArchive& archive) { loaded.Serialize(archive); });
+    EXPECT_EQ(loaded.GetScaleSize(1), 16);
+    EXPECT_THAT(ErrorTextOf([&] { loaded.Run(page.ToImage(TFormat::Bilevel, 200), result, 200, {}, true); }),
+        testing::AllOf(testing::StartsWith("Internal error (SegLinksNetModel"),
+            testing::HasSubstr("has 2 scale sizes and none for scale 2 of 3")));
 }
 
 TEST(SegLinks, PolygonOfASegment)
