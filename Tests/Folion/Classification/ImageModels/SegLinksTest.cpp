@@ -182,6 +182,16 @@ TEST(SegLinks, ReadsItsOlderRecord)
     EXPECT_EQ(loaded.GetScalesCount(), 2);
     EXPECT_EQ(loaded.GetScaleSize(0), 8);
     EXPECT_EQ(loaded.GetScaleSize(1), 16);
+    // The sides stop at 8 << 27, the last that an int holds; a scale beyond it has none, refused when it is read.
+    const std::string scales = CBytes().Int(2).Get();
+    const std::string record = current.substr(1, current.size() - 1 - sides.size() - scales.size());
+    ASSERT_EQ(current.substr(record.size() + 1, scales.size()), scales);
+    CSegLinksNetModel many;
+    LoadBytes(
+        std::string(1, '\0') + record + CBytes().Int(30).Get(), [&](CArchive& archive) { many.Serialize(archive); });
+    EXPECT_EQ(many.GetScaleSize(27), 1 << 30);
+    EXPECT_THAT(
+        ErrorTextOf([&] { many.GetScaleSize(28); }), testing::HasSubstr("has 28 scale sizes and none for scale 28"));
 }
 
 TEST(SegLinks, RefusesWhatItCannotRun)

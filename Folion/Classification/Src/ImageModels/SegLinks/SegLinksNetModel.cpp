@@ -263,6 +263,7 @@ void CSegLinksNetModel::Serialize(CArchive& archive)
         archive.Serialize(params.ScaleSizes);
     } else {
         params.ScaleSizes.DeleteAll();
+        // 8 << 27 is the last side an int holds; a scale beyond it has no size, which GetScaleSize refuses.
         for (int scale = 0; scale < std::min(params.ScalesCount, 28); ++scale) {
             params.ScaleSizes.Add(8 << scale);
         }
