@@ -61,7 +61,8 @@ public:
     using CCallback = std::function<void(const wchar_t*, const Image::IImage*)>;
 
     CSegLinksNetModel();
-    // Work resolution 100 to 300, at least one scale, a positive cell side for each scale.
+    // Work resolution 100 to 300, at least one scale, positive cell sides. Sizes fewer than the scales are taken: a
+    // single scale needs none, and a scale without a size is refused when it is read.
     CSegLinksNetModel(const CUnicodeString& name, const CArray<CUnicodeString>& basesNames, int scalesCount,
         int workResolution, const CArray<int>& scaleSizes);
     CSegLinksNetModel(const CSegLinksNetModel& other);
@@ -70,6 +71,7 @@ public:
 
     int GetScalesCount() const;
     int GetWorkResolution() const;
+    // The cell side of a scale below the count; an internal error for another scale or one without a size.
     int GetScaleSize(int scale) const;
 
     const Lattix::CDnnWrapper& GetCnnWrapper() const override;

@@ -81,7 +81,7 @@ CSegLinksNetModel::CNetWithParams& CSegLinksNetModel::body() const
 
 bool CSegLinksNetModel::CNetWithParams::HasSoundParams() const
 {
-    return WorkResolution >= 100 && WorkResolution <= 300 && ScalesCount >= 1 && ScaleSizes.Size() >= ScalesCount
+    return WorkResolution >= 100 && WorkResolution <= 300 && ScalesCount >= 1
         && std::ranges::all_of(ScaleSizes, isPositive);
 }
 
@@ -98,8 +98,12 @@ int CSegLinksNetModel::GetWorkResolution() const
 int CSegLinksNetModel::GetScaleSize(int scale) const
 {
     Require(scale >= 0 && scale < GetScalesCount(), "there is no scale {}", scale);
-    RequireIndex(scale, body().ScaleSizes.Size());
-    return body().ScaleSizes[scale];
+    // Sizes may be fewer than the scales: a model of one scale never reads them, so only a reading is refused.
+    const CArray<int>& sizes = body().ScaleSizes;
+    Require(scale < sizes.Size(),
+        "the text-segment model \"{}\" has {} scale sizes and none for scale {} of {}: a scale runs on its size", name,
+        sizes.Size(), scale, GetScalesCount());
+    return sizes[scale];
 }
 
 const Lattix::CDnnWrapper& CSegLinksNetModel::GetCnnWrapper() const
@@ -259,6 +263,7 @@ void CSegLinksNetModel::Serialize(CArchive& archive)
         archive.Serialize(params.ScaleSizes);
     } else {
         params.ScaleSizes.DeleteAll();
+        // 8 << 27 is the last side an int holds; a scale beyond it has no size, which GetScaleSize refuses.
         for (int scale = 0; scale < std::min(params.ScalesCount, 28); ++scale) {
             params.ScaleSizes.Add(8 << scale);
         }
