@@ -305,7 +305,8 @@ TEST(ImageToImage, GivesAMapForEachTargetOrOneForATargetAndItsInversion)
         if (c.IsAccepted) {
             EXPECT_EQ(error, "") << c.Ids.size() << " targets, " << c.Maps << " maps";
         } else {
-            EXPECT_THAT(error, testing::HasSubstr(Format("{} maps come for {} targets", {c.Maps, static_cast<int>(c.Ids.size())})));
+            EXPECT_THAT(error,
+                testing::HasSubstr(Format("{} maps come for {} targets", {c.Maps, static_cast<int>(c.Ids.size())})));
         }
     }
 }
