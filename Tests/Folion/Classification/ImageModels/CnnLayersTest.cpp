@@ -244,8 +244,46 @@ TEST(ConvolutionalLayer, RefusesKernelsAndInputsThatDoNotFit)
         mixed.AddKernel(CConvolutionalLayer::CKernel(randomMatrices(random, count, size), 0));
         EXPECT_FALSE(mixed.IsValid());
         EXPECT_INTERNAL_ERROR(mixed.Calculate(makeMatrix(5, 5, 2, Vector, ones)));
-        EXPECT_ERROR(BadArchive, FromBytes<CConvolutionalLayer>(ToBytes(CConvolutionalLayer(Vector))));
     }
+}
+
+// The record of a sigmoid layer laid out by hand, with a kernel of `count` matrices of `side` x `side` for each pair,
+// every weight 0.25 and every free term 0.5.
+std::string convolutionalRecord(std::initializer_list<std::pair<int, int>> kernels)
+{
+    const int size = static_cast<int>(kernels.size());
+    CBytes bytes = CBytes().Small(0).Small(0).Int(size);
+    int index = 0;
+    for (const auto& [count, side] : kernels) {
+        bytes.Int(index++).Small(0).Int(count);
+        for (int matrix = 0; matrix < count; ++matrix) {
+            bytes.Int(side).Int(side).Int(side * side);
+            for (int cell = 0; cell < side * side; ++cell) {
+                bytes.Double(0.25);
+            }
+        }
+        bytes.Double(0.5);
+    }
+    return bytes.Int(size);
+}
+
+TEST(ConvolutionalLayer, RefusesARecordWhoseKernelsDifferInSizeOrCount)
+{
+    CConvolutionalLayer sound(Vector);
+    for (int kernel = 0; kernel < 2; ++kernel) {
+        sound.AddKernel(CConvolutionalLayer::CKernel(CArray<CFloatMatrix>(2, CFloatMatrix(3, 3, 0.25)), 0.5));
+    }
+    ASSERT_EQ(ToBytes(sound), convolutionalRecord({{2, 3}, {2, 3}}));
+    EXPECT_EQ(FromBytes<CConvolutionalLayer>(convolutionalRecord({{2, 3}, {2, 3}})).GetKernels().Size(), 2);
+
+    // Each kernel is sound on its own; only the layer sees that they do not agree.
+    for (const std::string& record : {convolutionalRecord({{2, 3}, {2, 2}}), convolutionalRecord({{2, 3}, {3, 3}}),
+             convolutionalRecord({{2, 3}, {2, 3}, {1, 3}}), convolutionalRecord({{1, 2}, {1, 2}, {1, 4}})}) {
+        EXPECT_ERROR(BadArchive, FromBytes<CConvolutionalLayer>(record));
+    }
+    // Nor is a layer without kernels written.
+    EXPECT_ERROR(BadArchive, ToBytes(CConvolutionalLayer(Vector)));
+    EXPECT_ERROR(BadArchive, FromBytes<CConvolutionalLayer>(convolutionalRecord({})));
 }
 
 TEST(ConvolutionalLayer, ReadsItsXmlForm)

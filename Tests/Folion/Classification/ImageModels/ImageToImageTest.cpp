@@ -207,6 +207,110 @@ TEST(ImageToImage, ChoosesTheStrategyByArea)
     EXPECT_INTERNAL_ERROR(classifier.Classify(picture.ToImage(), {}, full, nullptr));
 }
 
+// Over tiles of 4 x 4, a 3 x 3 box whose padding adds nothing: 0.5 plus 1/32 for each black pixel and minus 1/32
+// for each white one around a pixel, itself included, within what the network sees at once.
+std::unique_ptr<CImageToImageClassifier> boxClassifier()
+{
+    CHandNetwork box;
+    box.Sink(box.Conv(box.Source("BWImage", 1, 4, 4, 1, WhitePositive()), 1, 3, std::vector(9, -1.F / 32), {0.5F}));
+    auto classifier = std::make_unique<CImageToImageClassifier>(L"Box", CArray<CUnicodeString>{}, targets({L"1"}));
+    classifier->SetCnnWrapper(box.Wrapper);
+    return classifier;
+}
+
+// The box's map of each region in turn, a later region over what an earlier one gave.
+CPixels boxMap(const CPixels& picture, std::initializer_list<CRect> regions)
+{
+    CPixels map{picture.Width, picture.Height, std::vector<int>(picture.Values.size())};
+    for (const CRect& region : regions) {
+        for (int y = region.Top; y < region.Bottom; ++y) {
+            for (int x = region.Left; x < region.Right; ++x) {
+                int balance = 0;
+                for (int ny = std::max(y - 1, region.Top); ny <= std::min(y + 1, region.Bottom - 1); ++ny) {
+                    for (int nx = std::max(x - 1, region.Left); nx <= std::min(x + 1, region.Right - 1); ++nx) {
+                        balance += picture.At(nx, ny) == 1 ? 1 : -1;
+                    }
+                }
+                // (0.5 + balance / 32) x 255, rounded half up.
+                map.Values[y * map.Width + x] = static_cast<int>(std::floor((0.5 + balance / 32.) * 255 + 0.5));
+            }
+        }
+    }
+    return map;
+}
+
+TEST(ImageToImage, RunsWholeUpToFourTimesTheInputAreaAndInTilesAbove)
+{
+    const std::unique_ptr<CImageToImageClassifier> classifier = boxClassifier();
+    CRandomImages random(3);
+    // 8 x 8 is four tiles exactly; 13 x 5 one pixel more, in columns of tiles from 0, 4, 8 and 9 and rows from 0
+    // and 1.
+    const CPixels four = random.Pixels(8, 8);
+    const CPixels more = random.Pixels(13, 5);
+    const CPixels fourWhole = boxMap(four, {four.Rect()});
+    const CPixels moreWhole = boxMap(more, {more.Rect()});
+    const CPixels moreTiled = boxMap(more,
+        {{0, 0, 4, 4}, {4, 0, 8, 4}, {8, 0, 12, 4}, {9, 0, 13, 4}, {0, 1, 4, 5}, {4, 1, 8, 5}, {8, 1, 12, 5},
+            {9, 1, 13, 5}});
+    ASSERT_NE(fourWhole, boxMap(four, {{0, 0, 4, 4}, {4, 0, 8, 4}, {0, 4, 4, 8}, {4, 4, 8, 8}}));
+    ASSERT_NE(moreWhole, moreTiled);
+
+    EXPECT_EQ(CPixels::Of(classify(*classifier, four.ToImage(), nullptr, false).First()), fourWhole);
+    EXPECT_EQ(CPixels::Of(classify(*classifier, more.ToImage(), nullptr, false).First()), moreTiled);
+    EXPECT_EQ(CPixels::Of(classify(*classifier, more.ToImage(), nullptr, true).First()), moreWhole);
+}
+
+// A single source takes its kind from its name, compared exactly, or else from its channels.
+TEST(ImageToImage, TheMainInputOfASingleSourceHasTheKindOfItsNameOrItsChannels)
+{
+    const struct {
+        const char* Name;
+        int Channels;
+        int Kind;
+    } cases[] = {{"BWImage", 3, 0}, {"GrayImage", 3, 1}, {"Page", 1, 1}, {"Page", 3, 2}, {"bwimage", 3, 2},
+        {"grayimage", 3, 2}, {"Page", 2, -1}, {"Page", 4, -1}};
+    for (const auto& c : cases) {
+        CHandNetwork network;
+        network.Sink(network.Source(c.Name, 1, 8, 8, c.Channels, WhitePositive()));
+        CImageToImageClassifier classifier(L"Kind", {}, targets({L"1"}));
+        classifier.SetCnnWrapper(network.Wrapper);
+        if (c.Kind < 0) {
+            EXPECT_INTERNAL_ERROR(classifier.GetMainInputParams()) << c.Name << c.Channels;
+            continue;
+        }
+        const CImageToMapClassifierInputParams params = classifier.GetMainInputParams();
+        EXPECT_EQ(params.ImageKind, c.Kind) << c.Name << c.Channels;
+        EXPECT_EQ(params.LayerName, c.Name);
+        EXPECT_EQ(params.ScaleDivisor, 1);
+    }
+}
+
+// A single map serves a target and its inversion alone; other targets need a map each.
+TEST(ImageToImage, GivesAMapForEachTargetOrOneForATargetAndItsInversion)
+{
+    const struct {
+        std::initializer_list<const wchar_t*> Ids;
+        int Maps;
+        bool IsAccepted;
+    } cases[] = {{{L"1", L"~1"}, 1, true}, {{L"~1", L"1"}, 1, true}, {{L"1"}, 1, true}, {{L"1", L"2"}, 2, true},
+        {{L"1", L"2"}, 1, false}, {{L"1", L"~2"}, 1, false}, {{L"~1", L"~1"}, 1, false}, {{L"1", L"~1"}, 2, true},
+        {{L"1", L"~1", L"2"}, 1, false}, {{L"1"}, 2, false}};
+    for (const auto& c : cases) {
+        CHandNetwork network;
+        const std::string source = network.Source("BWImage", 1, 8, 8, 1, WhitePositive());
+        network.Sink(network.Conv(source, c.Maps, 1, std::vector(c.Maps, -0.5F), std::vector(c.Maps, 0.5F)));
+        CImageToImageClassifier classifier(L"Count", {}, targets(c.Ids));
+        classifier.SetCnnWrapper(network.Wrapper);
+        const std::string error = ErrorTextOf([&] { classify(classifier, page().ToImage(), nullptr, true); });
+        if (c.IsAccepted) {
+            EXPECT_EQ(error, "") << c.Ids.size() << " targets, " << c.Maps << " maps";
+        } else {
+            EXPECT_THAT(error,
+                testing::HasSubstr(Format("{} maps come for {} targets", {c.Maps, static_cast<int>(c.Ids.size())})));
+        }
+    }
+}
+
 TEST(ImageToImage, StoresItsNetworkAndRefusesAnInvalidRecord)
 {
     const std::unique_ptr<CImageToImageClassifier> classifier = inkClassifier();
