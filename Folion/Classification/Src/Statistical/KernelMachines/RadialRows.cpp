@@ -89,7 +89,7 @@ CRadialRows::CRadialRows(
     } else {
         doubleValues = layOut<double>(rows, columns);
         hasWidenedSubnormals = std::ranges::any_of(rows, [](const Lattix::CFloatVector& row) {
-            return std::ranges::any_of(row, [](float value) { return IsSubnormal(value); });
+            return std::ranges::any_of(row, [](float value) { return Bsl::IsSubnormal(value); });
         });
     }
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "FloatingPointMode.h"
-
 #include <Basalt/Array.h>
+#include <Basalt/FloatingPoint.h>
 #include <Lattix/FloatVector.h>
 
 #include <cmath>
@@ -30,7 +29,7 @@ public:
     int RowsCount() const { return rowsCount; }
     // Whether the sums are the kernel's in the calling thread's floating-point mode. The kernel of doubles widens a
     // subnormal float in the call, to 0 where the mode reads subnormal operands as zeros; the rows widened it before.
-    bool FollowsTheMode() const { return !hasWidenedSubnormals || !AreDenormalsZero(); }
+    bool FollowsTheMode() const { return !hasWidenedSubnormals || !Bsl::AreDenormalsZero(); }
 
     // Calls sink(row, exp(-gamma · squared distance)), the kernel's value, for each row in row order.
     template<class Sink>

@@ -76,7 +76,7 @@ void CFlatForest::narrow()
         if (isLeaf(node)) {
             return targetOf(node) <= static_cast<int>(CNarrowNode::TargetMask);
         }
-        return floatBitsBelow(node.Threshold).IsExact
+        return Bsl::FloatBitsBelow(node.Threshold).IsExact
             && node.ChildrenOffset <= std::numeric_limits<std::int16_t>::max();
     });
     if (!fits) {
@@ -94,7 +94,7 @@ void CFlatForest::narrow()
 
 std::uint32_t CFlatForest::narrowThreshold(double threshold)
 {
-    const std::uint32_t bits = floatBitsBelow(threshold).Bits;
+    const std::uint32_t bits = Bsl::FloatBitsBelow(threshold).Bits;
     // A value's integer is at least that of -inf, above the one below it: nothing is below -inf.
     return (bits & 0x7fffffffU) > 0x7f800000U ? 0 : orderOf(bits) - 1;
 }

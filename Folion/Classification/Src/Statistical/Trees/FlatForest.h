@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ClassificationTree.h"
-#include "FloatingPointMode.h"
+
+#include <Basalt/FloatingPoint.h>
 
 #include <algorithm>
 #include <bit>
@@ -45,11 +46,6 @@ public:
                 return forEachTarget(static_cast<const char*>(values.Buffer), count, sink);
         }
     }
-
-    // The largest float that is not above the value, so that a float threshold is above the value exactly when it is
-    // above that float. A value that is not a number stays one. From the bits alone, so that neither the rounding nor
-    // the flushing of the host's mode moves it.
-    static float FloatBelow(double value) { return std::bit_cast<float>(floatBitsBelow(value).Bits); }
 
 private:
     // Eight bytes where every threshold is a float and the features and targets are few enough, so that twice as
@@ -110,40 +106,6 @@ private:
     // threshold that is not a number.
     static std::uint32_t narrowThreshold(double threshold);
 
-    struct CFloatBits {
-        std::uint32_t Bits;
-        // Whether the float is the value itself.
-        bool IsExact;
-    };
-    // The bits of the largest float that is not above the value, the magnitude cut to a float's bits and raised by
-    // one below zero where bits were lost; a quiet NaN for a value that is not a number.
-    static CFloatBits floatBitsBelow(double value)
-    {
-        const auto bits = std::bit_cast<std::uint64_t>(value);
-        const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 32) & 0x80000000U;
-        const std::uint64_t magnitude = bits & 0x7fffffffffffffff;
-        constexpr std::uint64_t mantissaBits = (std::uint64_t{1} << 52) - 1;
-        if (magnitude >= 0x7ff0000000000000) {
-            return {sign | (magnitude == 0x7ff0000000000000 ? 0x7f800000U : 0x7fc00000U), true};
-        }
-        // The float's biased exponent.
-        const int exponent = static_cast<int>(magnitude >> 52) - (1023 - 127);
-        std::uint32_t cut = 0x7f7fffff;
-        std::uint64_t lost = 1;
-        if (exponent >= 1 && exponent < 255) {
-            cut = static_cast<std::uint32_t>(exponent) << 23
-                | static_cast<std::uint32_t>((magnitude & mantissaBits) >> 29);
-            lost = magnitude & ((std::uint64_t{1} << 29) - 1);
-        } else if (exponent < 1) {
-            // A subnormal float, or 0: the significand in units of the least float.
-            const std::uint64_t significand =
-                (magnitude & mantissaBits) | (magnitude >> 52 != 0 ? mantissaBits + 1 : 0);
-            const int shift = 30 - exponent;
-            cut = shift < 64 ? static_cast<std::uint32_t>(significand >> shift) : 0;
-            lost = shift < 64 ? significand & ((std::uint64_t{1} << shift) - 1) : significand;
-        }
-        return {sign | (cut + static_cast<std::uint32_t>(sign != 0 && lost != 0)), lost == 0};
-    }
     // An integer for each float that is a number, in their order, the same for both zeros.
     static std::uint32_t orderOf(std::uint32_t floatBits)
     {
@@ -185,10 +147,10 @@ private:
         // double as 0 where the host's mode says so.
         std::uint32_t orders[MaxNarrowFeatures];
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(*values)>, double>) {
-            const bool areDenormalsZero = AreDenormalsZero();
+            const bool areDenormalsZero = Bsl::AreDenormalsZero();
             for (int index = 0; index < featuresNeeded; ++index) {
-                const double value = areDenormalsZero && IsSubnormal(values[index]) ? 0.0 : values[index];
-                orders[index] = valueOrder(floatBitsBelow(value).Bits);
+                const double value = areDenormalsZero && Bsl::IsSubnormal(values[index]) ? 0.0 : values[index];
+                orders[index] = valueOrder(Bsl::FloatBitsBelow(value).Bits);
             }
         } else {
             // Exact in every mode: a byte is neither subnormal nor rounded.
