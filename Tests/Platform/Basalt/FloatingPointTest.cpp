@@ -62,6 +62,7 @@ TEST(FloatingPoint, TellsSubnormalsFromTheBitsInEveryMode)
         EXPECT_FALSE(IsSubnormal(0.0F)) << mode.Name;
         EXPECT_FALSE(IsSubnormal(std::numeric_limits<float>::min())) << mode.Name;
         EXPECT_EQ(AreDenormalsZero(), (mode.Flags & DenormalsAreZero) != 0) << mode.Name;
+        EXPECT_EQ(AreSubnormalsZeroOrFlushed(), mode.Flags != 0) << mode.Name;
     });
 }
 

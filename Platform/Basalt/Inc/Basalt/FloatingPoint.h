@@ -17,6 +17,12 @@ inline bool AreDenormalsZero()
     return (_mm_getcsr() & 0x0040U) != 0;
 }
 
+// Whether the calling thread reads subnormal operands as zeros or flushes subnormal results to zero (bit 15).
+inline bool AreSubnormalsZeroOrFlushed()
+{
+    return (_mm_getcsr() & 0x8040U) != 0;
+}
+
 inline bool IsSubnormal(double value)
 {
     const auto bits = std::bit_cast<std::uint64_t>(value);

@@ -114,6 +114,22 @@ private:
         }
         return (floatBits >> 31) != 0 ? ~floatBits : floatBits | 0x80000000U;
     }
+    // The bits of the float below a value, by the nearest float, stepped down where it is above. A mode's rounding
+    // only changes which float the step starts from; where the mode flushes subnormals or reads them as zeros, only
+    // the values that are not tiny get their bits. A loop of them is made into vector code.
+    static std::uint32_t normalFloatBitsBelow(double value)
+    {
+        const float nearest = static_cast<float>(value);
+        const auto bits = std::bit_cast<std::uint32_t>(nearest);
+        // One step down makes a magnitude grow below zero and shrink above it.
+        const std::uint32_t down = (bits >> 31) != 0 ? 1U : ~0U;
+        return bits + (static_cast<double>(nearest) > value ? down : 0U);
+    }
+    // Not 0, and nearer to it than the least normal float: the first magnitudes wrap to the end.
+    static bool isTiny(double value)
+    {
+        return (std::bit_cast<std::uint64_t>(value) & 0x7fffffffffffffff) - 1 < 0x3810000000000000 - 1;
+    }
     static std::uint32_t valueOrder(std::uint32_t floatBits)
     {
         return (floatBits & 0x7fffffffU) > 0x7f800000U ? NotANumberOrder : orderOf(floatBits);
@@ -147,10 +163,18 @@ private:
         // double as 0 where the host's mode says so.
         std::uint32_t orders[MaxNarrowFeatures];
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(*values)>, double>) {
-            const bool areDenormalsZero = Bsl::AreDenormalsZero();
             for (int index = 0; index < featuresNeeded; ++index) {
-                const double value = areDenormalsZero && Bsl::IsSubnormal(values[index]) ? 0.0 : values[index];
-                orders[index] = valueOrder(Bsl::FloatBitsBelow(value).Bits);
+                orders[index] = valueOrder(normalFloatBitsBelow(values[index]));
+            }
+            // Where the mode flushes subnormals or reads them as zeros, the few tiny values from their bits.
+            if (Bsl::AreSubnormalsZeroOrFlushed()) {
+                const bool areDenormalsZero = Bsl::AreDenormalsZero();
+                for (int index = 0; index < featuresNeeded; ++index) {
+                    if (isTiny(values[index])) {
+                        const double value = areDenormalsZero && Bsl::IsSubnormal(values[index]) ? 0.0 : values[index];
+                        orders[index] = valueOrder(Bsl::FloatBitsBelow(value).Bits);
+                    }
+                }
             }
         } else {
             // Exact in every mode: a byte is neither subnormal nor rounded.
