@@ -1,10 +1,9 @@
 #pragma once
 
+#include <Basalt/FloatingPoint.h>
 #include <Lattix/GradientBoostModel.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -30,7 +29,8 @@ inline double WalkTree(const CGradientBoostTree& tree, std::span<const float> da
 // foresee or a check per node, and the walks of several trees overlap.
 //
 // The values are floats, so a comparison with a threshold gives what the comparison with the largest float not
-// above it gives: the thresholds are kept as floats, and the answers stay those of the nodes. The leaves are summed
+// above it gives: the thresholds are kept as floats, and the answers stay those of the nodes, in every floating-point
+// mode that the trees serve. The leaves are summed
 // in tree order, in doubles, as the walk of the trees sums them.
 class CCompleteTrees {
 public:
@@ -40,8 +40,13 @@ public:
     CCompleteTrees() = default;
     explicit CCompleteTrees(std::span<const CGradientBoostTree> trees);
 
-    // Trees of MaxLevels or fewer, with every feature that they read among the values.
-    bool Serves(std::span<const float> data) const { return isUsable && std::ssize(data) >= featuresNeeded; }
+    // Trees of MaxLevels or fewer, with every feature that they read among the values. Not where the calling thread
+    // reads subnormal operands as zeros and a threshold's float is subnormal: the nodes' threshold, a double, is then
+    // none, and a value of 0 would be at most the float where it is above the threshold.
+    bool Serves(std::span<const float> data) const
+    {
+        return isUsable && std::ssize(data) >= featuresNeeded && !(hasSubnormalThresholds && Bsl::AreDenormalsZero());
+    }
 
     // The sum of what each tree's leaf gives. The values must be served.
     double Sum(std::span<const float> data) const
@@ -83,11 +88,10 @@ private:
     int leavesPerTree = 1;
     int featuresNeeded = 0;
     bool isUsable = false;
+    bool hasSubnormalThresholds = false;
 
     static int levelsOf(const CGradientBoostTree& tree);
     void place(const CGradientBoostTree& tree, int node, int slot, int level, CSplit* treeSplits, double* treeLeaves);
-    // The largest float that is not above the threshold, or a value that is not a number.
-    static float floatBelow(double threshold);
 };
 
 inline CCompleteTrees::CCompleteTrees(std::span<const CGradientBoostTree> trees) :
@@ -137,23 +141,12 @@ inline void CCompleteTrees::place(
         std::fill_n(treeLeaves + firstLeaf, width, source.Value);
         return;
     }
-    treeSplits[slot] = {floatBelow(source.Value), source.FeatureIndex};
+    // From the bits, whatever the mode of the thread that makes the trees.
+    treeSplits[slot] = {Bsl::FloatBelow(source.Value), source.FeatureIndex};
+    hasSubnormalThresholds = hasSubnormalThresholds || Bsl::IsSubnormal(treeSplits[slot].Threshold);
     featuresNeeded = std::max(featuresNeeded, source.FeatureIndex + 1);
     place(tree, source.Left, 2 * slot + 1, level + 1, treeSplits, treeLeaves);
     place(tree, source.Right, 2 * slot + 2, level + 1, treeSplits, treeLeaves);
-}
-
-inline float CCompleteTrees::floatBelow(double threshold)
-{
-    constexpr float largest = std::numeric_limits<float>::max();
-    if (threshold > largest) {
-        return std::isinf(threshold) ? INFINITY : largest;
-    }
-    if (threshold < -largest) {
-        return -INFINITY;
-    }
-    const float nearest = static_cast<float>(threshold);
-    return nearest > threshold ? std::nextafter(nearest, -INFINITY) : nearest;
 }
 
 } // namespace Lattix

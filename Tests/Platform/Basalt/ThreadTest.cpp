@@ -1,3 +1,4 @@
+#include "FloatingPointModes.h"
 #include "ThreadSupport.h"
 
 #include <Basalt/Thread.h>
@@ -55,9 +56,10 @@ TEST(Thread, RoundsToNearestAndCannotWaitForItself)
         EXPECT_INTERNAL_ERROR(self->WaitForReturn());
         return std::fegetround();
     });
-    std::fesetround(FE_UPWARD);
-    thread.Start(&thread);
-    std::fesetround(FE_TONEAREST);
+    {
+        const CFloatingPointModeScope upward({"upward", 0, FE_UPWARD});
+        thread.Start(&thread);
+    }
     EXPECT_EQ(thread.WaitForReturn(), FE_TONEAREST);
 }
 

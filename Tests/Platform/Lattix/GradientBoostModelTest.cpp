@@ -1,9 +1,15 @@
 #include "CompleteTrees.h"
+#include "FloatingPointModes.h"
 #include "TestSupport.h"
 
+#include <Basalt/FloatingPoint.h>
 #include <Lattix/GradientBoostModel.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 namespace Testing {
@@ -152,6 +158,61 @@ TEST(GradientBoostModel, CompleteTreesSumWhatTheWalksOfTheTreesGive)
     }
     chain.Add(leaf(-1));
     EXPECT_FALSE(CCompleteTrees(std::vector{chain}).Serves(std::vector<float>(featuresCount)));
+}
+
+// A host calls in its own floating-point mode, in which the walks compare: wherever the complete layout, made in the
+// default mode or in the host's, serves the values, it sums what the walks give there. Thresholds and values of both
+// zeros, subnormal doubles and floats, the ends of the float range and doubles next to floats. Only where subnormal
+// operands are read as zeros may it leave the values to the walks.
+TEST(GradientBoostModel, CompleteTreesSumWhatTheWalksGiveInEveryFloatingPointMode)
+{
+    const double tiny = std::numeric_limits<float>::denorm_min();
+    const double least = std::numeric_limits<float>::min();
+    const double largest = std::numeric_limits<float>::max();
+    std::vector<double> thresholds{0.0, -0.0, tiny, -tiny, 3 * tiny, -3 * tiny, least, -least, largest, -largest, 1,
+        INFINITY, -INFINITY, 1e300, -1e300, std::numeric_limits<double>::denorm_min(), -3e-320};
+    for (const double value : {tiny, -tiny, least, largest, 1.0}) {
+        thresholds.insert(thresholds.end(), {std::nextafter(value, -INFINITY), std::nextafter(value, INFINITY)});
+    }
+    std::vector<float> values{0.F, -0.F, 1.F, INFINITY, -INFINITY, NAN};
+    for (const double threshold : thresholds) {
+        const float below = Bsl::FloatBelow(threshold);
+        values.insert(values.end(), {below, std::nextafter(below, -INFINITY), std::nextafter(below, INFINITY)});
+    }
+    std::mt19937 random(19);
+    constexpr int featuresCount = 3;
+    CArray<CGradientBoostTree> trees;
+    for (int index = 0; index < 13; ++index) {
+        CGradientBoostTree tree = randomTree(random, featuresCount, 5);
+        for (CNode& node : tree) {
+            node.Value = node.IsLeaf() ? node.Value : thresholds[random() % thresholds.size()];
+        }
+        trees.Add(tree);
+    }
+    std::vector<std::vector<float>> samples(400, std::vector<float>(featuresCount));
+    for (auto& sample : samples) {
+        std::ranges::generate(sample, [&] { return values[random() % values.size()]; });
+    }
+    const CCompleteTrees madeInDefaultMode(trees);
+    ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
+        const CCompleteTrees madeInMode(trees);
+        int mismatches = 0;
+        for (const auto& sample : samples) {
+            double expected = 0;
+            for (const CGradientBoostTree& tree : trees) {
+                expected += WalkTree(tree, sample);
+            }
+            for (const CCompleteTrees* completeTrees : {&madeInDefaultMode, &madeInMode}) {
+                if (!completeTrees->Serves(sample)) {
+                    EXPECT_NE(mode.Flags & DenormalsAreZero, 0U) << mode.Name;
+                    continue;
+                }
+                mismatches += static_cast<int>(
+                    std::bit_cast<std::uint64_t>(completeTrees->Sum(sample)) != std::bit_cast<std::uint64_t>(expected));
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << mode.Name;
+    });
 }
 
 TEST(GradientBoostModel, CountsTheBranchesOnEachFeature)

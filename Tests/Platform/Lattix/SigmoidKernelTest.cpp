@@ -1,4 +1,5 @@
 #include "Dnn/Kernels/Sigmoid.h"
+#include "FloatingPointModes.h"
 #include "InstructionSets.h"
 
 #include <algorithm>
@@ -110,6 +111,31 @@ TEST(SigmoidKernel, GivesTheScalarBitsAtTheEndsAndForRandomPatterns)
     for (std::size_t count = 0; count < 40 && !HasFatalFailure(); ++count) {
         comparison.Expect({values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count)}, true);
     }
+}
+
+// A host calls in its own floating-point mode, which both forms then follow: a sparser sweep of the curve, its ends
+// and random patterns, in each mode a host may set.
+TEST(SigmoidKernel, GivesTheScalarBitsInEveryFloatingPointMode)
+{
+    constexpr std::uint32_t First = 0x33000000; // 2^-25
+    constexpr std::uint32_t Last = 0x43000000;  // 2^7
+    using Limits = std::numeric_limits<float>;
+    std::vector<float> values{0.F, -0.F, Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), Limits::max(),
+        -Limits::max(), Limits::min(), -Limits::min(), Limits::denorm_min(), -Limits::denorm_min(), 3e-39F, -3e-39F, 20,
+        -20, 89, -89, 88.7228394F, -88.7228394F, -87.3365479F, -103.972076F, -103.972084F};
+    for (std::uint32_t bits = First; bits < Last; bits += 389) {
+        values.push_back(std::bit_cast<float>(bits));
+        values.push_back(-std::bit_cast<float>(bits));
+    }
+    std::mt19937 random(5);
+    for (int index = 0; index < (1 << 18); ++index) {
+        values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    }
+    CComparison comparison;
+    ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
+        SCOPED_TRACE(mode.Name);
+        comparison.Expect(values, true);
+    });
 }
 
 } // namespace Testing

@@ -1,11 +1,14 @@
 #include "Cnn/CnnActivationFunction.h"
 #include "Cnn/FloatArrays.h"
 #include "Cnn/MatrixNd.h"
+#include "FloatingPointModes.h"
 #include "TestSupport.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -133,6 +136,47 @@ TEST(Activations, TheVectorSigmoidGivesTheScalarBitsForEveryFiniteValue)
         ASSERT_EQ(std::bit_cast<std::uint32_t>(vector[index]), std::bit_cast<std::uint32_t>(scalar[index]))
             << input[index];
     }
+}
+
+// A host calls in its own floating-point mode. The sigmoid's forms give the same bits in each mode a host may set,
+// subnormal values, zeros and the ends of the range included. The positive part's forms differ, beyond the signs of
+// zeros, where subnormal operands are read as zeros: the vector form keeps a subnormal of either sign, which every
+// later operation in that mode reads as the scalar form's 0.
+TEST(Activations, BothFormsAgreeInEveryFloatingPointMode)
+{
+    using Limits = std::numeric_limits<float>;
+    std::vector<float> input{0.F, -0.F, Limits::denorm_min(), -Limits::denorm_min(), 3e-39F, -3e-39F, Limits::min(),
+        -Limits::min(), Limits::max(), -Limits::max(), 4.F, -4.F, std::nextafter(4.F, 0.F), std::nextafter(-4.F, 0.F),
+        1e-30F, -1e-30F};
+    for (int step = -4100; step <= 4100; ++step) {
+        input.push_back(static_cast<float>(step) / 1000);
+    }
+    std::mt19937 random(7);
+    while (input.size() % 4 != 0 || input.size() < 100000) {
+        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        if (std::isfinite(value)) {
+            input.push_back(value);
+        }
+    }
+    const int count = static_cast<int>(input.size());
+    Testing::ForEachFloatingPointMode([&](const Testing::CFloatingPointMode& mode) {
+        std::vector<float> scalar(input.size()), vector(input.size());
+        ApplySigmoid(input.data(), count, scalar.data(), Scalar);
+        ApplySigmoid(input.data(), count, vector.data(), Vector);
+        EXPECT_EQ(std::memcmp(scalar.data(), vector.data(), scalar.size() * sizeof(float)), 0) << mode.Name;
+        ApplyPositivePart(input.data(), count, scalar.data(), Scalar);
+        ApplyPositivePart(input.data(), count, vector.data(), Vector);
+        const bool areDenormalsZero = (mode.Flags & Testing::DenormalsAreZero) != 0;
+        for (int index = 0; index < count; ++index) {
+            // From the bits, which the mode does not read as zeros.
+            const float value = input[index];
+            const auto bits = std::bit_cast<std::uint32_t>(value);
+            const bool isSubnormal = (bits & 0x7f800000U) == 0 && (bits & 0x007fffffU) != 0;
+            const float expected = bits == 0x80000000U || (areDenormalsZero && isSubnormal) ? value : scalar[index];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(vector[index]), std::bit_cast<std::uint32_t>(expected))
+                << mode.Name << ", at " << value;
+        }
+    });
 }
 
 TEST(Activations, PositivePartDiffersBetweenTheFormsOnlyInZeroSignsAndNaN)

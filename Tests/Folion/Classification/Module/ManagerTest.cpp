@@ -1,3 +1,4 @@
+#include "FloatingPointModes.h"
 #include "LogisticSample.h"
 
 #include <Basalt/Module.h>
@@ -70,11 +71,12 @@ TEST_F(Manager, TheReleaseCallbackResetsTheManagerAndTheFloatingPointState)
 {
     Get();
     WriteFile(Patterns / L"Models.clc", "damaged");
+    // Given back after the test, even where the release failed to reset it.
+    const CFloatingPointModeScope hostMode(
+        {"upward, denormals are zero and flush to zero", DenormalsAreZero | FlushToZero, FE_UPWARD});
     std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(FE_INEXACT);
-    std::fesetround(FE_UPWARD);
     feenableexcept(FE_DIVBYZERO);
-    _mm_setcsr(_mm_getcsr() | 0x8040); // Denormal numbers are flushed and read as zero.
 
     ReleaseModules();
     EXPECT_EQ(_mm_getcsr(), 0x1F80u);

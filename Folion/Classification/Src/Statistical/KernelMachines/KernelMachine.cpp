@@ -70,7 +70,7 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
     for (int index = 0; index < object.Size(); ++index) {
         object.SetAt(index, static_cast<float>(values[index]));
     }
-    if (radialRows.RowsCount() == 0) {
+    if (radialRows.RowsCount() == 0 || !radialRows.FollowsTheMode()) {
         return calcPlainKernelSum();
     }
     double sum = 0;

@@ -88,6 +88,9 @@ CRadialRows::CRadialRows(
         floatValues = layOut<float>(rows, columns);
     } else {
         doubleValues = layOut<double>(rows, columns);
+        hasWidenedSubnormals = std::ranges::any_of(rows, [](const Lattix::CFloatVector& row) {
+            return std::ranges::any_of(row, [](float value) { return Bsl::IsSubnormal(value); });
+        });
     }
 }
 

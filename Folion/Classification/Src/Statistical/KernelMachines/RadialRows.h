@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Basalt/Array.h>
+#include <Basalt/FloatingPoint.h>
 #include <Lattix/FloatVector.h>
 
 #include <cmath>
@@ -26,6 +27,9 @@ public:
     CRadialRows(const Bsl::CArray<Lattix::CFloatVector>& rows, int columns, TPrecision precision, double gamma);
 
     int RowsCount() const { return rowsCount; }
+    // Whether the sums are the kernel's in the calling thread's floating-point mode. The kernel of doubles widens a
+    // subnormal float in the call, to 0 where the mode reads subnormal operands as zeros; the rows widened it before.
+    bool FollowsTheMode() const { return !hasWidenedSubnormals || !Bsl::AreDenormalsZero(); }
 
     // Calls sink(row, exp(-gamma · squared distance)), the kernel's value, for each row in row order.
     template<class Sink>
@@ -55,6 +59,7 @@ private:
     int columnsCount = 0;
     TPrecision precision = TPrecision::Float;
     double gamma = 0;
+    bool hasWidenedSubnormals = false;
     // The squared distances of one block's rows, each in its double, in the form of the instruction set chosen when
     // the rows were made.
     void (*sumFloatBlock)(const float* values, const float* object, int columns, double* distances) = nullptr;

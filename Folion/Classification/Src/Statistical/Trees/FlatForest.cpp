@@ -1,6 +1,5 @@
 #include "FlatForest.h"
 
-#include <cmath>
 #include <deque>
 #include <limits>
 
@@ -77,9 +76,8 @@ void CFlatForest::narrow()
         if (isLeaf(node)) {
             return targetOf(node) <= static_cast<int>(CNarrowNode::TargetMask);
         }
-        const bool isFloat =
-            static_cast<double>(static_cast<float>(node.Threshold)) == node.Threshold || std::isnan(node.Threshold);
-        return isFloat && node.ChildrenOffset <= std::numeric_limits<std::int16_t>::max();
+        return Bsl::FloatBitsBelow(node.Threshold).IsExact
+            && node.ChildrenOffset <= std::numeric_limits<std::int16_t>::max();
     });
     if (!fits) {
         return;
@@ -87,20 +85,18 @@ void CFlatForest::narrow()
     for (const CWideNode& node : wideNodes) {
         narrowNodes.push_back(isLeaf(node)
                 ? leaf<CNarrowNode>(targetOf(node))
-                : CNarrowNode{floatBelow(static_cast<float>(node.Threshold)), static_cast<std::uint16_t>(node.Feature),
+                : CNarrowNode{narrowThreshold(node.Threshold), static_cast<std::uint16_t>(node.Feature),
                     static_cast<std::int16_t>(node.ChildrenOffset)});
     }
     wideNodes.clear();
     wideNodes.shrink_to_fit();
 }
 
-float CFlatForest::floatBelow(float threshold)
+std::uint32_t CFlatForest::narrowThreshold(double threshold)
 {
-    // Nothing is below a threshold that is not above any value.
-    if (threshold != threshold || threshold == -std::numeric_limits<float>::infinity()) {
-        return std::numeric_limits<float>::quiet_NaN();
-    }
-    return std::nextafter(threshold, -std::numeric_limits<float>::infinity());
+    const std::uint32_t bits = Bsl::FloatBitsBelow(threshold).Bits;
+    // A value's integer is at least that of -inf, above the one below it: nothing is below -inf.
+    return (bits & 0x7fffffffU) > 0x7f800000U ? 0 : orderOf(bits) - 1;
 }
 
 } // namespace Folion

@@ -2,11 +2,14 @@
 
 #include "ClassificationTree.h"
 
+#include <Basalt/FloatingPoint.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace Folion {
@@ -16,6 +19,8 @@ namespace Folion {
 // without a virtual call or a check per node. It serves only values of the type that every node reads, with every
 // index that the nodes read; for others, for damaged trees and for nodes of other classes the trees themselves must
 // answer, and raise their errors. Nothing is kept between walks: each walk keeps its state on the stack.
+// The host's floating-point mode decides the trees' comparisons of doubles, which read subnormal doubles as zeros when
+// it says so; the walk gives their answers in every mode, and is made alike in every mode.
 class CFlatForest {
 public:
     CFlatForest() = default;
@@ -42,29 +47,18 @@ public:
         }
     }
 
-    // The largest float that is not above the value, so that a float threshold is above the value exactly when it is
-    // above that float. A value that is not a number stays one.
-    static float FloatBelow(double value)
-    {
-        const float nearest = static_cast<float>(value);
-        const auto bits = std::bit_cast<std::uint32_t>(nearest);
-        // One step down makes a magnitude grow below zero and shrink above it. A value below zero that rounds to zero
-        // rounds to -0, which steps to the least negative float.
-        const std::uint32_t down = (bits >> 31) != 0 ? 1U : ~0U;
-        return std::bit_cast<float>(bits + (static_cast<double>(nearest) > value ? down : 0U));
-    }
-
 private:
     // Eight bytes where every threshold is a float and the features and targets are few enough, so that twice as
     // many nodes stay in the cache; sixteen otherwise. The children lie side by side, ChildrenOffset nodes after the
-    // node, the left one first. A narrow node keeps the largest float below its threshold (see goesRight). A leaf
+    // node, the left one first. A narrow node compares integers that keep the order of the floats (see orderOf): no
+    // mode of the host changes how they compare. It keeps the integer below its threshold's (see goesRight). A leaf
     // leads to itself whatever the value: its offset is -1, and the value goes right, since its threshold is not a
-    // number; the low bits of that threshold hold the leaf's target.
+    // number, or for a narrow leaf an integer below every value's; the low bits of that threshold hold the target.
     struct CNarrowNode {
         using TBits = std::uint32_t;
-        static constexpr TBits LeafBits = 0x7fc00000;
+        static constexpr TBits LeafBits = 0;
         static constexpr TBits TargetMask = (1U << 22) - 1;
-        float Threshold = 0;
+        std::uint32_t Threshold = 0;
         std::uint16_t Feature = 0;
         std::int16_t ChildrenOffset = 0;
     };
@@ -88,8 +82,11 @@ private:
     // Trees walked at once, as many as the walk keeps on the stack; a place of the walk is one byte.
     static constexpr int Chunk = 128;
     static_assert(Chunk < 256);
-    // The narrow nodes compare floats: the values, as floats, go to the stack first.
+    // The narrow nodes compare the integers of floats: the values' go to the stack first.
     static constexpr int MaxNarrowFeatures = 1024;
+    // Of a value that is not a number, above every other. Every value's is above the integer of a leaf, and the
+    // integer of a threshold that is not a number, 0.
+    static constexpr std::uint32_t NotANumberOrder = ~0U;
 
     // Each tree level by level, so that its first levels share a few cache lines, after node 0: a leaf on which the
     // places of a group that no tree takes stand. One of the two is filled.
@@ -105,8 +102,38 @@ private:
     bool add(const IClassificationTreeNode* root, std::vector<TFeatureType>& types);
     // The nodes in eight bytes, when they fit.
     void narrow();
-    // The largest float below the threshold; not a number where no float is below it.
-    static float floatBelow(float threshold);
+    // The integer that a narrow node keeps for a threshold that is a float: one below the threshold's own, 0 for a
+    // threshold that is not a number.
+    static std::uint32_t narrowThreshold(double threshold);
+
+    // An integer for each float that is a number, in their order, the same for both zeros.
+    static std::uint32_t orderOf(std::uint32_t floatBits)
+    {
+        if ((floatBits & 0x7fffffffU) == 0) {
+            return 0x80000000U;
+        }
+        return (floatBits >> 31) != 0 ? ~floatBits : floatBits | 0x80000000U;
+    }
+    // The bits of the float below a value, by the nearest float, stepped down where it is above. A mode's rounding
+    // only changes which float the step starts from; where the mode flushes subnormals or reads them as zeros, only
+    // the values that are not tiny get their bits. A loop of them is made into vector code.
+    static std::uint32_t normalFloatBitsBelow(double value)
+    {
+        const float nearest = static_cast<float>(value);
+        const auto bits = std::bit_cast<std::uint32_t>(nearest);
+        // One step down makes a magnitude grow below zero and shrink above it.
+        const std::uint32_t down = (bits >> 31) != 0 ? 1U : ~0U;
+        return bits + (static_cast<double>(nearest) > value ? down : 0U);
+    }
+    // Not 0, and nearer to it than the least normal float: the first magnitudes wrap to the end.
+    static bool isTiny(double value)
+    {
+        return (std::bit_cast<std::uint64_t>(value) & 0x7fffffffffffffff) - 1 < 0x3810000000000000 - 1;
+    }
+    static std::uint32_t valueOrder(std::uint32_t floatBits)
+    {
+        return (floatBits & 0x7fffffffU) > 0x7f800000U ? NotANumberOrder : orderOf(floatBits);
+    }
 
     template<class Node>
     static Node leaf(int target)
@@ -132,12 +159,30 @@ private:
             forEachTarget(wideNodes, values, count, sink);
             return;
         }
-        // Every byte is a float, and every double is brought down to the float below it.
-        float floats[MaxNarrowFeatures];
-        for (int index = 0; index < featuresNeeded; ++index) {
-            floats[index] = FloatBelow(asCompared(values[index]));
+        // Every byte is a float, and every double is brought down to the float below it; the trees read a subnormal
+        // double as 0 where the host's mode says so.
+        std::uint32_t orders[MaxNarrowFeatures];
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(*values)>, double>) {
+            for (int index = 0; index < featuresNeeded; ++index) {
+                orders[index] = valueOrder(normalFloatBitsBelow(values[index]));
+            }
+            // Where the mode flushes subnormals or reads them as zeros, the few tiny values from their bits.
+            if (Bsl::AreSubnormalsZeroOrFlushed()) {
+                const bool areDenormalsZero = Bsl::AreDenormalsZero();
+                for (int index = 0; index < featuresNeeded; ++index) {
+                    if (isTiny(values[index])) {
+                        const double value = areDenormalsZero && Bsl::IsSubnormal(values[index]) ? 0.0 : values[index];
+                        orders[index] = valueOrder(Bsl::FloatBitsBelow(value).Bits);
+                    }
+                }
+            }
+        } else {
+            // Exact in every mode: a byte is neither subnormal nor rounded.
+            for (int index = 0; index < featuresNeeded; ++index) {
+                orders[index] = orderOf(std::bit_cast<std::uint32_t>(static_cast<float>(asCompared(values[index]))));
+            }
         }
-        forEachTarget(narrowNodes, static_cast<const float*>(floats), count, sink);
+        forEachTarget(narrowNodes, static_cast<const std::uint32_t*>(orders), count, sink);
     }
 
     // Each tree of a chunk keeps its place, and the node it stands on.
@@ -251,11 +296,11 @@ private:
             + goesRight(current, values);
     }
 
-    // A narrow node keeps the largest float below its threshold, which a value is not above exactly when the
-    // threshold is above it: the comparison then leaves its answer in the carry flag alone.
-    static std::uint32_t goesRight(const CNarrowNode& node, const float* values)
+    // A narrow node keeps the integer below its threshold's, which a value's is above exactly when the threshold is
+    // not above the value: the comparison then leaves its answer in the carry flag alone.
+    static std::uint32_t goesRight(const CNarrowNode& node, const std::uint32_t* values)
     {
-        return static_cast<std::uint32_t>(!(node.Threshold >= values[node.Feature]));
+        return static_cast<std::uint32_t>(node.Threshold < values[node.Feature]);
     }
     template<class T>
     static std::uint32_t goesRight(const CWideNode& node, const T* values)

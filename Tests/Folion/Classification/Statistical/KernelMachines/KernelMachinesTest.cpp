@@ -1,9 +1,11 @@
+#include "FloatingPointModes.h"
 #include "KernelMachines/KernelFunctionsImpl.h"
 #include "KernelMachines/RVMBinaryClassifier.h"
 #include "KernelMachines/SVMBinaryClassifier.h"
 #include "ModelSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Testing {
 
@@ -95,6 +97,21 @@ TEST(SupportVectorMachine, MapsTheDecisionValueThroughScaleAndShift)
     EXPECT_INTERNAL_ERROR(answers<char>(*model, {0, 0}));
     EXPECT_INTERNAL_ERROR(model->Classify(MakeFeatures({L"B", L"A"}, {0, 0})));
     EXPECT_INTERNAL_ERROR(model->EstimateProbability(MakeFeatures(features, {0, 0}), 2));
+}
+
+// The kernel of doubles widens the least float of a support vector in the host's mode: to 0 where subnormal operands
+// are read as zeros. Against 0, with gamma 1e89, that float gives k = exp(-1e89 x 2^-298) = 0.8217 and the quality
+// of target 0 e^k / (1 + e^k) = 0.6946 x 1024 = 711; read as 0 it gives k = 1 and e / (1 + e) x 1024 = 748.
+TEST(SupportVectorMachine, TakesTheRadialKernelInTheHostsFloatingPointMode)
+{
+    const auto radial = New<CKernelFunctionLattixProxy>(TKernelType::RBF, 0, 1e89, 0);
+    const double least = std::numeric_limits<float>::denorm_min();
+    const auto model = New<CSVMBinaryClassifier>(MakeParams(L"Model", features), yes, no, radial,
+        CFloatMatrix(1, 2, std::array{least, 0.0}.data()), CFloatVector{1}, 0, 1, 0);
+    ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
+        const int expected = (mode.Flags & DenormalsAreZero) != 0 ? 748 : 711;
+        EXPECT_EQ(model->EstimateProbability(MakeFeatures(features, {0, 0}), 0).Units(), expected) << mode.Name;
+    });
 }
 
 TEST(SupportVectorMachine, IsValidWithoutSupportVectorsButCannotBeEvaluated)

@@ -1,10 +1,13 @@
+#include "FloatingPointModes.h"
 #include "InstructionSetSupport.h"
 #include "KernelMachines/KernelFunctionsImpl.h"
 #include "KernelMachines/RadialRows.h"
 #include "ModelSupport.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 namespace Testing {
@@ -55,6 +58,66 @@ TEST_P(RadialRows, GiveWhatEachKernelGivesToTheLastBit)
                 EXPECT_EQ(std::ssize(visited), rowsCount);
                 EXPECT_TRUE(std::ranges::is_sorted(visited));
             }
+        }
+    }
+}
+
+// A host evaluates in its own floating-point mode: the kernels take their differences in it, and so must the rows,
+// made in the default mode or in the host's, wherever they say that they follow the mode. Subnormal floats, zeros of
+// both signs, differences whose squares are subnormal or overflow, among ordinary values; a large gamma makes the
+// squares of subnormal differences tell.
+TEST_P(RadialRows, GiveWhatEachKernelGivesInEveryFloatingPointMode)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float edges[] = {0.F, -0.F, tiny, -tiny, 3 * tiny, std::numeric_limits<float>::min() / 2, 1e-20F, -1e-20F,
+        3e-23F, 1e20F, std::numeric_limits<float>::max(), 0.1F};
+    std::mt19937 generator(23);
+    const auto randomRow = [&](int columns) {
+        Lattix::CFloatVector row = randomVector(generator, columns);
+        for (int column = 0; column < columns; ++column) {
+            if (generator() % 2 == 0) {
+                row.SetAt(column, edges[generator() % std::size(edges)]);
+            }
+        }
+        return row;
+    };
+    const int rowsCount = 2 * CRadialRows::Lanes + 3;
+    for (const auto& [gamma, columns] : {std::pair(0.037, 1), {0.037, 5}, {0.037, 64}, {1e88, 1}, {1e88, 3}}) {
+        const CRadialBasisFunction own(gamma);
+        const CKernelFunctionLattixProxy proxy(Lattix::CSvmKernel::TKernelType::RBF, 0, gamma, 0);
+        CArray<Lattix::CFloatVector> rows;
+        for (int row = 0; row < rowsCount; ++row) {
+            rows.Add(randomRow(columns));
+        }
+        std::vector<Lattix::CFloatVector> objects;
+        for (int object = 0; object < 20; ++object) {
+            objects.push_back(randomRow(columns));
+        }
+        for (const auto& [kernel, precision] :
+            {std::pair<const IKernelFunction*, CRadialRows::TPrecision>(&own, CRadialRows::TPrecision::Float),
+                {&proxy, CRadialRows::TPrecision::Double}}) {
+            const CRadialRows madeInDefaultMode(rows, columns, precision, gamma);
+            ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
+                const CRadialRows madeInMode(rows, columns, precision, gamma);
+                int mismatches = 0;
+                for (const Lattix::CFloatVector& object : objects) {
+                    for (const CRadialRows* radialRows : {&madeInDefaultMode, &madeInMode}) {
+                        // Where they do not, the machine takes the kernels.
+                        if (!radialRows->FollowsTheMode()) {
+                            EXPECT_TRUE(
+                                precision == CRadialRows::TPrecision::Double && (mode.Flags & DenormalsAreZero) != 0)
+                                << mode.Name;
+                            continue;
+                        }
+                        radialRows->ForEachValue(std::span(object.begin(), object.end()), [&](int row, double value) {
+                            mismatches += static_cast<int>(std::bit_cast<std::uint64_t>(value)
+                                != std::bit_cast<std::uint64_t>(kernel->Calculate(object, rows[row])));
+                        });
+                    }
+                }
+                EXPECT_EQ(mismatches, 0) << (precision == CRadialRows::TPrecision::Float ? "floats" : "doubles")
+                                         << ", gamma " << gamma << ", " << columns << " columns, " << mode.Name;
+            });
         }
     }
 }

@@ -1,7 +1,10 @@
+#include "FloatingPointModes.h"
 #include "ModelSupport.h"
 #include "Trees/FlatForest.h"
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -9,26 +12,37 @@ namespace Testing {
 
 namespace {
 
-// A random tree of the type's thresholds over four features, as its XML. The thresholds are whole numbers, or lie
-// a fraction above them; a few thresholds of doubles are infinite or not a number.
-std::string randomTree(
-    std::mt19937& generator, const char* type, double fraction, int depth, const char* element = "Tree")
+// A random tree of the type's thresholds over four features, as its XML, each threshold the text that the picker
+// gives.
+std::string randomTree(std::mt19937& generator, const char* type, const std::function<std::string()>& threshold,
+    int depth, const char* element = "Tree")
 {
     if (depth == 0 || std::bernoulli_distribution(0.2)(generator)) {
         return std::string("<") + element + " ExternalName=\"Folion.ClassificationTreeLeaf\" Target=\""
             + std::to_string(std::uniform_int_distribution(0, 2)(generator)) + "\"/>";
     }
-    const int lowest = type == std::string_view("uchar") ? 0 : -3;
-    std::string threshold = ToUtf8(UnicodeStr(std::uniform_int_distribution(lowest, lowest + 6)(generator) + fraction));
-    if (type == std::string_view("double") && generator() % 16 == 0) {
-        const char* special[] = {"inf", "-inf", "nan"};
-        threshold = special[generator() % 3];
-    }
     return std::string("<") + element + " ExternalName=\"Folion.ClassificationTreeBranchingNode\" Version=\"2\" "
         + "FeatureType=\"" + type + "\" FeatureIndex=\""
-        + std::to_string(std::uniform_int_distribution(0, 3)(generator)) + "\" Threshold=\"" + threshold + "\">"
-        + randomTree(generator, type, fraction, depth - 1, "Left")
-        + randomTree(generator, type, fraction, depth - 1, "Right") + "</" + element + ">";
+        + std::to_string(std::uniform_int_distribution(0, 3)(generator)) + "\" Threshold=\"" + threshold() + "\">"
+        + randomTree(generator, type, threshold, depth - 1, "Left")
+        + randomTree(generator, type, threshold, depth - 1, "Right") + "</" + element + ">";
+}
+
+// The thresholds are whole numbers, or lie a fraction above them; a few thresholds of doubles are infinite or not a
+// number.
+std::string randomTree(
+    std::mt19937& generator, const char* type, double fraction, int depth, const char* element = "Tree")
+{
+    const int lowest = type == std::string_view("uchar") ? 0 : -3;
+    const auto threshold = [&] {
+        std::string text = ToUtf8(UnicodeStr(std::uniform_int_distribution(lowest, lowest + 6)(generator) + fraction));
+        if (type == std::string_view("double") && generator() % 16 == 0) {
+            const char* special[] = {"inf", "-inf", "nan"};
+            text = special[generator() % 3];
+        }
+        return text;
+    };
+    return randomTree(generator, type, threshold, depth, element);
 }
 
 template<class T>
@@ -89,21 +103,93 @@ TEST(FlatForest, FindsTheLeavesThatTheTreesFind)
     }
 }
 
-// A float threshold is above a double exactly when it is above the float that the walk compares.
-TEST(FlatForest, BringsADoubleDownToTheFloatBelowIt)
+// The text of a threshold, which reads back exactly.
+std::string thresholdText(double threshold)
 {
-    const double tiny = std::numeric_limits<double>::denorm_min();
-    const float least = std::numeric_limits<float>::denorm_min();
-    const float largest = std::numeric_limits<float>::max();
-    const std::pair<double, float> cases[] = {{1.0, 1.0F}, {std::nextafter(1.0, 0.0), std::nextafter(1.0F, 0.0F)},
-        {std::nextafter(1.0, 2.0), 1.0F}, {-std::nextafter(1.0, 2.0), std::nextafter(-1.0F, -2.0F)}, {tiny, 0.0F},
-        {-tiny, -least}, {-0.0, -0.0F}, {1e300, largest}, {-1e300, -INFINITY}, {INFINITY, INFINITY},
-        {-INFINITY, -INFINITY}};
-    for (const auto& [value, below] : cases) {
-        EXPECT_EQ(CFlatForest::FloatBelow(value), below) << value;
-        EXPECT_EQ(std::signbit(CFlatForest::FloatBelow(value)), std::signbit(below)) << value;
+    if (std::isnan(threshold)) {
+        return "nan";
     }
-    EXPECT_TRUE(std::isnan(CFlatForest::FloatBelow(NAN)));
+    if (std::isinf(threshold)) {
+        return threshold > 0 ? "inf" : "-inf";
+    }
+    return ToUtf8(UnicodeStr(threshold));
+}
+
+// A host evaluates in its own floating-point mode, and the trees' own walk compares in that mode too: a flat forest,
+// made in the default mode or in the host's, finds there the leaves that the trees find. The thresholds and values
+// are those where a comparison of floats could part from the trees' own: zeros of both signs, subnormal doubles and
+// floats, the ends of the float range, doubles next to floats and bytes at a threshold of 0. Thresholds that are all
+// floats keep the 8-byte nodes, the others the 16-byte ones; 5 and 20 trees walk in their groups to the end, 24 and
+// 140 leave the walk in rounds.
+TEST(FlatForest, FindsTheLeavesOfTheTreesInEveryFloatingPointMode)
+{
+    const double tinyFloat = std::numeric_limits<float>::denorm_min();
+    const double leastFloat = std::numeric_limits<float>::min();
+    const double largestFloat = std::numeric_limits<float>::max();
+    const std::vector<double> floats{0.0, -0.0, tinyFloat, -tinyFloat, 3 * tinyFloat, leastFloat, -leastFloat,
+        largestFloat, -largestFloat, 1.0, -1.0, INFINITY, -INFINITY, NAN};
+    // Next to each finite float, the subnormal doubles among them, and the ends of the doubles' range.
+    std::vector<double> doubles = floats;
+    for (const double value : floats) {
+        if (std::isfinite(value)) {
+            doubles.insert(doubles.end(), {std::nextafter(value, -INFINITY), std::nextafter(value, INFINITY)});
+        }
+    }
+    doubles.insert(doubles.end(),
+        {std::numeric_limits<double>::min(), -std::numeric_limits<double>::min(), 3e-320, 1e300, -1e300});
+    struct CCase {
+        const char* Type;
+        TFeatureType FeatureType;
+        std::vector<double> Thresholds;
+        std::vector<double> Values;
+    };
+    const CCase cases[] = {{"double", TFeatureType::Double, floats, doubles},
+        {"double", TFeatureType::Double, doubles, doubles},
+        {"uchar", TFeatureType::UChar, {0, 1, 128, 255}, {0, 1, 127, 128, 254, 255}},
+        {"char", TFeatureType::Char, {-128, -1, 0, 1, 127}, {-128, -127, -1, 0, 1, 126, 127}}};
+    const CFeaturesSet names({L"A", L"B", L"C", L"D"});
+    for (const CCase& test : cases) {
+        std::mt19937 generator(11);
+        const auto pick = [&](const std::vector<double>& from) { return from[generator() % from.size()]; };
+        CArray<CPtr<IClassificationTreeNode>> trees;
+        for (int tree = 0; tree < 140; ++tree) {
+            const auto threshold = [&] { return thresholdText(pick(test.Thresholds)); };
+            trees.Add(IClassificationTreeNode::Load(CXmlText(randomTree(generator, test.Type, threshold, 6)).Root()));
+        }
+        std::vector<CObjectFeatures> objects;
+        for (int object = 0; object < 150; ++object) {
+            std::vector<double> values(4);
+            std::ranges::generate(values, [&] { return pick(test.Values); });
+            objects.push_back(test.FeatureType == TFeatureType::Double ? MakeFeatures(names, values)
+                    : test.FeatureType == TFeatureType::UChar
+                    ? MakeFeatures(names, std::vector<unsigned char>(values.begin(), values.end()))
+                    : MakeFeatures(names, std::vector<char>(values.begin(), values.end())));
+        }
+        const CFlatForest madeInDefaultMode(trees);
+        ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
+            const CFlatForest madeInMode(trees);
+            int mismatches = 0;
+            std::string first;
+            for (std::size_t object = 0; object < objects.size(); ++object) {
+                const CRawFeaturesValues raw = objects[object].GetFeaturesValues()->GetRawValues();
+                std::vector<int> expected;
+                for (const auto& tree : trees) {
+                    expected.push_back(tree->FindLeaf(raw).Target);
+                }
+                for (const int count : {5, 20, 24, 140}) {
+                    const std::vector prefix(expected.begin(), expected.begin() + count);
+                    for (const CFlatForest* flat : {&madeInDefaultMode, &madeInMode}) {
+                        if (walk<double>(*flat, raw, count) != prefix && mismatches++ == 0) {
+                            first = "object " + std::to_string(object) + ", " + std::to_string(count)
+                                + " trees, made in " + (flat == &madeInMode ? "this mode" : "the default mode");
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << test.Type << " thresholds of " << test.Thresholds.size() << " kinds, "
+                                     << mode.Name << ": the first at " << first;
+        });
+    }
 }
 
 // Whatever the trees would refuse stays theirs to refuse.
