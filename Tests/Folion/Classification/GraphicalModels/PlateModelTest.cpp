@@ -139,12 +139,11 @@ TEST(PlateModelDomain, XmlCutsNamesAndChecksVersions)
 
 TEST(PlateModelDomain, StatesNamesAreJoinedEvenWhereANameIsEmpty)
 {
-    using CNames = CArray<CUnicodeString>;
     struct CCase {
-        CNames Names;
+        CArray<CUnicodeString> Names;
         std::string Text;
         // Empty names are not read back; the others are, unchanged.
-        CNames ReadBack;
+        std::vector<std::wstring> ReadBack;
     };
     const CCase cases[] = {
         {{L"S0", L"S1", L"S2"}, "S0; S1; S2", {L"S0", L"S1", L"S2"}},
@@ -162,9 +161,9 @@ TEST(PlateModelDomain, StatesNamesAreJoinedEvenWhereANameIsEmpty)
         EXPECT_THAT(xml, testing::HasSubstr(" StatesNames=\"" + entry.Text + "\"")) << entry.Text;
         CHiddenVariableInfo loaded(L"Old", {L"old"});
         loaded.Load(CXmlText(xml).Root());
-        CNames names;
+        std::vector<std::wstring> names;
         for (int state = 0; state < loaded.GetStatesCount(); ++state) {
-            names.Add(loaded.GetStateName(state));
+            names.emplace_back(loaded.GetStateName(state).Ptr());
         }
         EXPECT_EQ(names, entry.ReadBack) << entry.Text;
         EXPECT_EQ(loaded.GetName(), L"V");

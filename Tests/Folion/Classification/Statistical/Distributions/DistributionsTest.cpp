@@ -289,24 +289,37 @@ CPtr<const IProbabilityDistribution> leftByAFailedRead(const std::string& bytes)
 
 TEST(Distributions, AnInvalidGaussianOrMixtureIsNotWritten)
 {
+    // A one-dimensional Gaussian's fields, after its class name.
+    const auto gaussianFields = [](double normalization) {
+        return GaussianBytes(0, 1, normalization)
+            .Get()
+            .substr(CBytes().NewClass("Folion.GaussianDistribution").Get().size());
+    };
+    const CBytes gaussian = CBytes().Small(0);
     const CPtr<const IProbabilityDistribution> invalid[] = {
         New<CGaussianDistribution>(),
         leftByAFailedRead<CGaussianDistribution>(
-            CBytes().Small(0).Doubles({0, 0}).Int(2).Int(3).Doubles({1, 0, 0, 0, 1, 0}).Double(1)),
+            CBytes(gaussian).Doubles({0, 0}).Int(2).Int(3).Doubles({1, 0, 0, 0, 1, 0}).Double(1)),
         leftByAFailedRead<CGaussianDistribution>(
-            CBytes().Small(0).Doubles({0}).Int(2).Int(2).Doubles({1, 0, 0, 1}).Double(1)),
-        leftByAFailedRead<CGaussianDistribution>(CBytes().Small(0).Doubles({}).Int(0).Int(0).Doubles({}).Double(1)),
-        leftByAFailedRead<CGaussianDistribution>(GaussianBytes(0, 1, 0).Get().substr(29)),
-        leftByAFailedRead<CGaussianDistribution>(GaussianBytes(0, 1, -1).Get().substr(29)),
-        leftByAFailedRead<CGaussianDistribution>(GaussianBytes(0, 1, std::nan("")).Get().substr(29)),
+            CBytes(gaussian).Doubles({0}).Int(2).Int(2).Doubles({1, 0, 0, 1}).Double(1)),
+        leftByAFailedRead<CGaussianDistribution>(CBytes(gaussian).Doubles({}).Int(0).Int(0).Doubles({}).Double(1)),
+        leftByAFailedRead<CGaussianDistribution>(gaussianFields(0)),
+        leftByAFailedRead<CGaussianDistribution>(gaussianFields(-1)),
+        leftByAFailedRead<CGaussianDistribution>(gaussianFields(std::nan(""))),
         New<CMixtureDistribution>(),
         // A negative weight, though the sum is 1; weights of a sum 0, scaled to infinities; a NaN weight.
         mixtureOf({-0.5, 1.5}),
         mixtureOf({1, -1}),
         mixtureOf({std::nan(""), 1}),
-        leftByAFailedRead<CMixtureDistribution>(
-            CBytes().Small(0).Int(2).Double(0.5).Raw(GaussianBytes(0, 1, 1).Get()).Double(0.502).KnownClass(0).Raw(
-                GaussianBytes(0, 1, 1).Get().substr(29))),
+        // Weights of a sum 1.002.
+        leftByAFailedRead<CMixtureDistribution>(CBytes()
+                                                    .Small(0)
+                                                    .Int(2)
+                                                    .Double(0.5)
+                                                    .Raw(GaussianBytes(0, 1, 1).Get())
+                                                    .Double(0.502)
+                                                    .KnownClass(0)
+                                                    .Raw(gaussianFields(1))),
     };
     for (std::size_t index = 0; index < std::size(invalid); ++index) {
         EXPECT_ERROR(BadArchive, ToBytes(invalid[index])) << index;
