@@ -9,9 +9,14 @@ namespace {
 
 } // namespace
 
-void CManualEventPool::CLease::Release() noexcept
+void CManualEventPool::CLease::Release()
 {
-    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // A count that is not above 0 stays as it is: taken below 0, it would keep the lease out of the pool for good.
+    int count = refCount.load(std::memory_order_relaxed);
+    do {
+        Require(count > 0, "a lease of an event is given back with the count {}, not 1 or more", count);
+    } while (!refCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (count == 1) {
         pool.takeBack(this);
     }
 }

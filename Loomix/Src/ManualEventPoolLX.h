@@ -16,7 +16,9 @@ public:
         explicit CLease(CManualEventPool& pool) : pool(pool) { event.Create(); }
 
         CManualEvent& Event() { return event; }
-        void Release() noexcept;
+        // Gives one reference back. Giving back a lease that has none left is an internal error and changes
+        // nothing; from a counted pointer, whose destructor cannot throw, that error ends the process.
+        void Release();
 
     private:
         friend class CPtr<CLease>;

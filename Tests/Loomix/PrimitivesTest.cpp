@@ -68,6 +68,22 @@ TEST(ManualEventPool, LendsEventsAgainResetAndInTheOrderOfTheirReturn)
     EXPECT_FALSE(first->Event().Wait(0));
 }
 
+TEST(ManualEventPool, ALeaseGivenBackOnceTooOftenIsAnErrorAndStaysLendable)
+{
+    CManualEventPool pool;
+    CManualEventPool::CLease* const lease = pool.Lease().Ptr();
+    EXPECT_INTERNAL_ERROR(lease->Release());
+    EXPECT_THAT(ErrorTextOf([&] { lease->Release(); }), testing::HasSubstr("with the count 0,"));
+
+    // The count stayed at 0, so the lease is lent once, and a correct return puts it back.
+    auto again = pool.Lease();
+    const auto fresh = pool.Lease();
+    EXPECT_EQ(again.Ptr(), lease);
+    EXPECT_NE(fresh.Ptr(), lease);
+    again = nullptr;
+    EXPECT_EQ(pool.Lease().Ptr(), lease);
+}
+
 TEST(ConditionVariable, AWaiterThatTimedOutHoldsItsLockAndTakesNoLaterNotification)
 {
     CCriticalSection section;

@@ -45,9 +45,10 @@ void CHiddenVariableInfo::Store(CXMLElement& element) const
 {
     StoreVersion(element, VariableVersion);
     element.SetAttribute(L"Name", name);
+    // Every name after the first follows a "; ", an empty name as much as any other.
     CUnicodeString text;
-    for (const CUnicodeString& stateName : statesNames) {
-        text += (text.IsEmpty() ? L"" : L"; ") + stateName;
+    for (int state = 0; state < statesNames.Size(); ++state) {
+        text += (state == 0 ? L"" : L"; ") + statesNames[state];
     }
     element.SetAttribute(L"StatesNames", text);
 }

@@ -137,6 +137,39 @@ TEST(PlateModelDomain, XmlCutsNamesAndChecksVersions)
         XmlError);
 }
 
+TEST(PlateModelDomain, StatesNamesAreJoinedEvenWhereANameIsEmpty)
+{
+    struct CCase {
+        CArray<CUnicodeString> Names;
+        std::string Text;
+        // Empty names are not read back; the others are, unchanged.
+        std::vector<std::wstring> ReadBack;
+    };
+    const CCase cases[] = {
+        {{L"S0", L"S1", L"S2"}, "S0; S1; S2", {L"S0", L"S1", L"S2"}},
+        {{L"only"}, "only", {L"only"}},
+        {{L"", L"", L"a"}, "; ; a", {L"a"}},
+        {{L"", L"x;y"}, "; x;y", {L"x;y"}},
+        {{L"a", L"", L"b"}, "a; ; b", {L"a", L"b"}},
+        {{L"a", L"b", L""}, "a; b; ", {L"a", L"b"}},
+        {{L"", L""}, "; ", {}},
+        {{L""}, "", {}},
+        {{}, "", {}},
+    };
+    for (const CCase& entry : cases) {
+        const std::string xml = ToXml(CHiddenVariableInfo(L"V", entry.Names));
+        EXPECT_THAT(xml, testing::HasSubstr(" StatesNames=\"" + entry.Text + "\"")) << entry.Text;
+        CHiddenVariableInfo loaded(L"Old", {L"old"});
+        loaded.Load(CXmlText(xml).Root());
+        std::vector<std::wstring> names;
+        for (int state = 0; state < loaded.GetStatesCount(); ++state) {
+            names.emplace_back(loaded.GetStateName(state).Ptr());
+        }
+        EXPECT_EQ(names, entry.ReadBack) << entry.Text;
+        EXPECT_EQ(loaded.GetName(), L"V");
+    }
+}
+
 TEST(ConditionalDistributions, TablesAndSoftEvidence)
 {
     CPlateModelDomain domain(

@@ -20,7 +20,8 @@ public:
     int GetStateByName(const CUnicodeString& stateName) const;
 
     void Serialize(CArchive& archive);
-    // "StatesNames" joins the names by "; ", so a name can hold neither "; " nor blanks at its ends.
+    // "StatesNames" joins the names by "; ", so a name can hold neither "; " nor blanks at its ends, and an empty
+    // name, though written, is not read back.
     void Store(CXMLElement& element) const;
     // A missing or negative "Version" is an internal error, missing names the module's XML error.
     void Load(const CXMLElement& element);

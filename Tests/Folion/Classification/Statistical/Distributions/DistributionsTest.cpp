@@ -1,4 +1,5 @@
 #include "DistributionSupport.h"
+#include "Distributions/GaussianDistribution.h"
 #include "Distributions/GaussianMixtureDistributionFastEstimator.h"
 #include "Distributions/MixtureDistribution.h"
 #include "Distributions/UniformDistribution.h"
@@ -259,6 +260,70 @@ TEST(MixtureDistribution, StoredWeightsMustAddUpToOne)
         BadArchive, DistributionFromBytes(CBytes(header).Int(1).Double(1.002).Raw(GaussianBytes(0, 1, 1).Get())));
     EXPECT_ERROR(BadArchive, DistributionFromBytes(CBytes(header).Int(-1)));
     EXPECT_INTERNAL_ERROR(LogProbability(*DistributionFromBytes(CBytes(header).Int(1).Double(1).Small(0)), {0}));
+}
+
+namespace {
+
+// A mixture made in code, whose weights the constructor scales by 1 over their sum.
+CPtr<const IProbabilityDistribution> mixtureOf(std::initializer_list<double> weights)
+{
+    CArray<CMixtureDistribution::CComponent> components;
+    for (const double weight : weights) {
+        CMixtureDistribution::CComponent& component = components.Add(CMixtureDistribution::CComponent());
+        component.Weight = weight;
+        component.Distribution = DistributionFromXml(unitGaussian);
+    }
+    return New<CMixtureDistribution>(components);
+}
+
+// What a failed read leaves behind: an object that holds the fields it read.
+template<class Distribution>
+CPtr<const IProbabilityDistribution> leftByAFailedRead(const std::string& bytes)
+{
+    auto distribution = New<Distribution>();
+    EXPECT_ERROR(BadArchive, LoadBytes(bytes, [&](CArchive& archive) { distribution->Serialize(archive); }));
+    return distribution;
+}
+
+} // namespace
+
+TEST(Distributions, AnInvalidGaussianOrMixtureIsNotWritten)
+{
+    // A one-dimensional Gaussian's fields, after its class name.
+    const auto gaussianFields = [](double normalization) {
+        return GaussianBytes(0, 1, normalization)
+            .Get()
+            .substr(CBytes().NewClass("Folion.GaussianDistribution").Get().size());
+    };
+    const CBytes gaussian = CBytes().Small(0);
+    const CPtr<const IProbabilityDistribution> invalid[] = {
+        New<CGaussianDistribution>(),
+        leftByAFailedRead<CGaussianDistribution>(
+            CBytes(gaussian).Doubles({0, 0}).Int(2).Int(3).Doubles({1, 0, 0, 0, 1, 0}).Double(1)),
+        leftByAFailedRead<CGaussianDistribution>(
+            CBytes(gaussian).Doubles({0}).Int(2).Int(2).Doubles({1, 0, 0, 1}).Double(1)),
+        leftByAFailedRead<CGaussianDistribution>(CBytes(gaussian).Doubles({}).Int(0).Int(0).Doubles({}).Double(1)),
+        leftByAFailedRead<CGaussianDistribution>(gaussianFields(0)),
+        leftByAFailedRead<CGaussianDistribution>(gaussianFields(-1)),
+        leftByAFailedRead<CGaussianDistribution>(gaussianFields(std::nan(""))),
+        New<CMixtureDistribution>(),
+        // A negative weight, though the sum is 1; weights of a sum 0, scaled to infinities; a NaN weight.
+        mixtureOf({-0.5, 1.5}),
+        mixtureOf({1, -1}),
+        mixtureOf({std::nan(""), 1}),
+        // Weights of a sum 1.002.
+        leftByAFailedRead<CMixtureDistribution>(CBytes()
+                                                    .Small(0)
+                                                    .Int(2)
+                                                    .Double(0.5)
+                                                    .Raw(GaussianBytes(0, 1, 1).Get())
+                                                    .Double(0.502)
+                                                    .KnownClass(0)
+                                                    .Raw(gaussianFields(1))),
+    };
+    for (std::size_t index = 0; index < std::size(invalid); ++index) {
+        EXPECT_ERROR(BadArchive, ToBytes(invalid[index])) << index;
+    }
 }
 
 TEST(DiscretizingDistribution, ReturnsTheStoredValueOfTheBin)
