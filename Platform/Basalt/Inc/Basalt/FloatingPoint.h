@@ -23,6 +23,13 @@ inline bool AreSubnormalsZeroOrFlushed()
     return (_mm_getcsr() & 0x8040U) != 0;
 }
 
+// The bits of the calling thread's mode that decide the float a double narrows to: its rounding (bits 13 and 14), its
+// flushing of subnormal results and its reading of subnormal operands as zeros.
+inline unsigned NarrowingMode()
+{
+    return _mm_getcsr() & 0xe040U;
+}
+
 inline bool IsSubnormal(double value)
 {
     const auto bits = std::bit_cast<std::uint64_t>(value);

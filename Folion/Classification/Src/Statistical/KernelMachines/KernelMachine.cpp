@@ -37,6 +37,12 @@ CFault CKernelMachine::findVectorsFault() const
 
 void CKernelMachine::prepare()
 {
+    narrowRows();
+    object = Lattix::CFloatVector(vectors.ColsCount());
+}
+
+void CKernelMachine::narrowRows() const
+{
     narrowedRows.DeleteAll();
     narrowedRows.SetBufferSize(vectors.RowsCount());
     for (int row = 0; row < vectors.RowsCount(); ++row) {
@@ -45,11 +51,12 @@ void CKernelMachine::prepare()
             narrowed.SetAt(column, static_cast<float>(vectors[row][column]));
         }
     }
-    object = Lattix::CFloatVector(vectors.ColsCount());
     prepareRadialRows();
+    // Last, so that rows left half made by a failure are made again.
+    narrowingMode = Bsl::NarrowingMode();
 }
 
-void CKernelMachine::prepareRadialRows()
+void CKernelMachine::prepareRadialRows() const
 {
     radialRows = {};
     if (const auto* own = dynamic_cast<const CRadialBasisFunction*>(kernel.Ptr()); own != nullptr && own->Gamma() > 0) {
@@ -69,6 +76,11 @@ double CKernelMachine::calcKernelSum(const CObjectFeatures& features) const
         std::ssize(values) == vectors.ColsCount(), "{} values meet vectors of {}", values.size(), vectors.ColsCount());
     for (int index = 0; index < object.Size(); ++index) {
         object.SetAt(index, static_cast<float>(values[index]));
+    }
+    // The rows are narrowed as the caller's mode narrows them, as the object is.
+    if (Bsl::NarrowingMode() != narrowingMode) {
+        const CMemoryManagerSwitcher defaultAllocation(nullptr);
+        narrowRows();
     }
     if (radialRows.RowsCount() == 0 || !radialRows.FollowsTheMode()) {
         return calcPlainKernelSum();

@@ -9,7 +9,8 @@ namespace Folion {
 
 // What the support-vector and relevance-vector machines share: a kernel, the stored vectors one per row, a weight for
 // each, the kernel sum of an object, and the stored forms. The body is the kernel, the vectors, the weights and the
-// numbers that a machine adds. The rows are narrowed to floats once, when the model is found valid.
+// numbers that a machine adds. The rows are narrowed to floats when the model is found valid, and again when a caller's
+// floating-point mode would narrow them to other floats.
 class CKernelMachine : public CBinaryClassifier {
 public:
     // Version 0 holds the targets in the integer form of old classifiers.
@@ -48,14 +49,18 @@ protected:
     double calcKernelSum(const CObjectFeatures& features) const;
 
 private:
-    CArray<Lattix::CFloatVector> narrowedRows;
+    // The rows as floats, narrowed in the mode of narrowingMode; a model is used by one thread at a time.
+    mutable CArray<Lattix::CFloatVector> narrowedRows;
+    mutable unsigned narrowingMode = 0;
     // For a radial basis kernel of either class, the rows once more, in the layout of the fast sum.
-    CRadialRows radialRows;
+    mutable CRadialRows radialRows;
     // The object narrowed to floats, made once: a model is used by one thread at a time.
     mutable Lattix::CFloatVector object;
 
     void prepare();
-    void prepareRadialRows();
+    // The rows narrowed in the calling thread's mode, and their radial layout.
+    void narrowRows() const;
+    void prepareRadialRows() const;
     // Kernel call by kernel call, for every other kernel.
     double calcPlainKernelSum() const;
     void serializeVectors(CArchive& archive);

@@ -99,9 +99,10 @@ TEST(SupportVectorMachine, MapsTheDecisionValueThroughScaleAndShift)
     EXPECT_INTERNAL_ERROR(model->EstimateProbability(MakeFeatures(features, {0, 0}), 2));
 }
 
-// The kernel of doubles widens the least float of a support vector in the host's mode: to 0 where subnormal operands
-// are read as zeros. Against 0, with gamma 1e89, that float gives k = exp(-1e89 x 2^-298) = 0.8217 and the quality
-// of target 0 e^k / (1 + e^k) = 0.6946 x 1024 = 711; read as 0 it gives k = 1 and e / (1 + e) x 1024 = 748.
+// The least float of a support vector is 0 where the host reads subnormal operands as zeros, when the kernel of doubles
+// widens it, or flushes subnormal results, when the row is narrowed. Against 0, with gamma 1e89, that float gives k =
+// exp(-1e89 x 2^-298) = 0.8217 and the quality of target 0 e^k / (1 + e^k) = 0.6946 x 1024 = 711; read as 0 it gives k
+// = 1 and e / (1 + e) x 1024 = 748.
 TEST(SupportVectorMachine, TakesTheRadialKernelInTheHostsFloatingPointMode)
 {
     const auto radial = New<CKernelFunctionLattixProxy>(TKernelType::RBF, 0, 1e89, 0);
@@ -109,8 +110,41 @@ TEST(SupportVectorMachine, TakesTheRadialKernelInTheHostsFloatingPointMode)
     const auto model = New<CSVMBinaryClassifier>(MakeParams(L"Model", features), yes, no, radial,
         CFloatMatrix(1, 2, std::array{least, 0.0}.data()), CFloatVector{1}, 0, 1, 0);
     ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
-        const int expected = (mode.Flags & DenormalsAreZero) != 0 ? 748 : 711;
+        const int expected = mode.Flags != 0 ? 748 : 711;
         EXPECT_EQ(model->EstimateProbability(MakeFeatures(features, {0, 0}), 0).Units(), expected) << mode.Name;
+    });
+}
+
+// A support vector of 0.1 narrows to 0.100000001490116 where the host rounds to nearest or upward, and to
+// 0.0999999940395355 where it rounds downward or toward zero. With weight 1e8 and rho 1e7 the linear kernel against
+// (1, 0) gives the scores 0.149011612 and -0.596046448, and the qualities of target 0 550 and 363. The radial kernel
+// against (0, 0) squares the float in single precision, exactly 0.0100000007078052 rounded up or the float below
+// 0.00999999880790717, 0.00999999791383743, and with rho 99004983 gives the scores 0.3048 and 0.5815, and 589 and 656.
+TEST(SupportVectorMachine, NarrowsItsVectorsInTheCallersFloatingPointMode)
+{
+    const auto makeModel = [](const IKernelFunction* kernel, double rho) {
+        return New<CSVMBinaryClassifier>(MakeParams(L"Model", features), yes, no, kernel,
+            CFloatMatrix(1, 2, std::array{0.1, 0.0}.data()), CFloatVector{1e8}, rho, 1, 0);
+    };
+    const auto linear = [&] { return makeModel(New<CKernelFunctionLattixProxy>(TKernelType::Linear, 0, 0, 0), 1e7); };
+    const auto radial = [&] { return makeModel(New<CRadialBasisFunction>(1.0), 99004983); };
+    const CObjectFeatures one = MakeFeatures(features, {1, 0});
+    const CObjectFeatures zero = MakeFeatures(features, {0, 0});
+    const auto linearByDefault = linear();
+    const auto radialByDefault = radial();
+    ForEachFloatingPointMode([&](const CFloatingPointMode& mode) {
+        const bool roundsDown = mode.Rounding == FE_DOWNWARD || mode.Rounding == FE_TOWARDZERO;
+        const int radialQuality = radialByDefault->EstimateProbability(zero, 0).Units();
+        EXPECT_EQ(linearByDefault->EstimateProbability(one, 0).Units(), roundsDown ? 363 : 550) << mode.Name;
+        EXPECT_EQ(radialQuality, roundsDown ? 656 : 589) << mode.Name;
+        // Made in the mode, the machines answer as the ones made before, in the mode and back in the default one.
+        const auto linearInMode = linear();
+        const auto radialInMode = radial();
+        EXPECT_EQ(linearInMode->EstimateProbability(one, 0).Units(), roundsDown ? 363 : 550) << mode.Name;
+        EXPECT_EQ(radialInMode->EstimateProbability(zero, 0).Units(), radialQuality) << mode.Name;
+        const CFloatingPointModeScope byDefault(FloatingPointModes[0]);
+        EXPECT_EQ(linearInMode->EstimateProbability(one, 0).Units(), 550) << mode.Name;
+        EXPECT_EQ(radialInMode->EstimateProbability(zero, 0).Units(), 589) << mode.Name;
     });
 }
 
