@@ -1,6 +1,7 @@
 #include "NonMaxSuppression.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -13,11 +14,20 @@ bool isAlive(const CLocatedObject& object)
     return object.Quality > CQuality::WorstQuality;
 }
 
-// Not stable, as the foundation library's quicksort is not; both forms sort alike.
+// Not stable, as the foundation library's quicksort is not; both forms sort alike. The places are sorted rather than
+// the objects, which are larger: the comparisons, and so the order, are the same.
 void sortByQuality(CArray<CLocatedObject>& objects)
 {
-    std::sort(objects.begin(), objects.end(),
-        [](const CLocatedObject& a, const CLocatedObject& b) { return a.Quality > b.Quality; });
+    std::vector<int> order(static_cast<std::size_t>(objects.Size()));
+    std::iota(order.begin(), order.end(), 0);
+    const CLocatedObject* items = objects.GetPtr();
+    std::sort(order.begin(), order.end(), [items](int a, int b) { return items[a].Quality > items[b].Quality; });
+    CArray<CLocatedObject> sorted;
+    sorted.SetBufferSize(objects.Size());
+    for (const int index : order) {
+        sorted.Add(std::move(objects[index]));
+    }
+    objects = std::move(sorted);
 }
 
 void keepFlagged(CArray<CLocatedObject>& objects, const std::vector<bool>& isKept)
@@ -31,7 +41,8 @@ void keepFlagged(CArray<CLocatedObject>& objects, const std::vector<bool>& isKep
     objects = std::move(kept);
 }
 
-// The cell of a coordinate on a grid of cells of `side` pixels with a corner at 0, rounding down on both sides of 0.
+// The cell of a coordinate on a grid of cells of `side` pixels with a corner at 0. Any map that keeps the order of the
+// coordinates would keep boxes that meet in a common cell; rounding down keeps the cells alike on both sides of 0.
 std::int64_t cellOf(std::int64_t coordinate, std::int64_t side)
 {
     const std::int64_t quotient = coordinate / side;
@@ -147,10 +158,10 @@ bool CKeptBoxes::isSuppressedByAny(const std::vector<int>& kept, int candidate)
 
 } // namespace
 
-// An intersection over union lies in [0, 1]: below 0 the best object suppresses every other, from 1 on (and at NaN)
-// none is suppressed, and otherwise only boxes that meet can suppress each other. The threshold is put to the same
-// comparisons as the plain form's overlaps, so that the paths agree with it in every floating-point mode, denormals
-// read as zero included.
+// An intersection over union lies in [0, 1] in every rounding, since the union is at least the intersection: below 0
+// the best object suppresses every other, from 1 on (and at NaN) none is suppressed, and otherwise only boxes that
+// meet can suppress each other. The paths are chosen by the very comparisons that the plain form makes of an overlap
+// of 0 or 1, so that they agree with it in every floating-point mode, denormals read as zero included.
 void Suppress(CArray<CLocatedObject>& objects, double threshold)
 {
     sortByQuality(objects);

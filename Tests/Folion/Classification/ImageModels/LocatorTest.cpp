@@ -140,9 +140,10 @@ TEST(ObjectsLocator, KeepsBoxesThatOverlapByExactlyTheThreshold)
     EXPECT_THAT(one[0].Rect, testing::AnyOf(CRect{0, 0, 6, 6}, CRect{2, 0, 8, 6}));
 }
 
-// Tiles of 16 over a page of 18 x 16. The first tile's left cell, whose first column is white, scores
-// sigmoid(-4 + 8) = 0.982 as "Other" against sigmoid(2) = 0.881 as "Mark"; the black cell two pixels further in the
-// second tile is a "Mark". They overlap by 48 / 80 = 0.6, and the better suppresses the other whatever its class.
+// Tiles of 16 over a page of 18 x 16, "Other" scoring 1 more for each white pixel of a cell. The first tile's left
+// cell, whose first column of 8 pixels is white, scores sigmoid(-4 + 8) = 0.982 as "Other" against sigmoid(2) = 0.881
+// as "Mark"; the black cell two pixels further in the second tile is a "Mark". They overlap by 48 / 80 = 0.6, and the
+// better suppresses the other whatever its class.
 TEST(ObjectsLocator, SuppressesOverlappingObjectsOfOtherClasses)
 {
     CHandNetwork network;
@@ -374,6 +375,7 @@ CArray<CLocatedObject> randomObjects(std::mt19937& random, int count, int page, 
 {
     std::uniform_int_distribution<int> coordinate(-4, page);
     std::uniform_int_distribution<int> side(-1, longestSide);
+    std::uniform_int_distribution<int> reach(0, longestSide);
     std::uniform_int_distribution<int> quality(0, 6);
     std::uniform_int_distribution<int> kind(0, 24);
     std::vector<std::pair<CRect, int>> boxes;
@@ -392,7 +394,7 @@ CArray<CLocatedObject> randomObjects(std::mt19937& random, int count, int page, 
                 break;
             case 3:
                 boxes.emplace_back(
-                    CRect{highest - side(random), lowest, highest, lowest + side(random)}, quality(random));
+                    CRect{highest - reach(random), lowest, highest, lowest + reach(random)}, quality(random));
                 break;
             default:
                 boxes.emplace_back(CRect{left, top, left + side(random), top + side(random)}, quality(random));
