@@ -119,20 +119,25 @@ inline void AddInkLayer(CHandNetwork& network, const std::string& source, const 
     network.Sink(network.Conv(source, 1, 1, {-0.5F}, {0.5F}), sink);
 }
 
-// Over tiles of 16 x 16 in cells of 8, behind the detector's filler: a black cell is a box of exactly that cell, whose
-// class k scores sigmoid(classBiases[k]) and whose objectness is sigmoid(32), 1 in single precision; a white cell has
-// no object.
-inline void AddCellDetector(
-    CHandNetwork& network, const std::string& source, const std::vector<float>& classBiases = {10})
+// Over tiles of 2 x 2 cells of `cell` pixels (16 x 16 in cells of 8), behind the detector's filler: each cell is a box
+// of exactly that cell, whose objectness is sigmoid(cell^2 / 2 - its white pixels), 1 in single precision for a black
+// cell and next to 0 for a white one, and whose class k scores sigmoid(classBiases[k] + whiteWeights[k] x its white
+// pixels), the weights 0 when none are given.
+inline void AddCellDetector(CHandNetwork& network, const std::string& source,
+    const std::vector<float>& classBiases = {10}, int cell = 8, const std::vector<float>& whiteWeights = {})
 {
+    const int pixels = cell * cell;
     const int filters = 5 + static_cast<int>(classBiases.size());
-    std::vector<float> filter(filters * 64, 0.F);
-    std::fill_n(filter.begin() + 4 * 64, 64, -1.F);
-    std::vector<float> freeTerms{0, 0, 0, 0, 32};
+    std::vector<float> filter(filters * pixels, 0.F);
+    std::fill_n(filter.begin() + 4 * pixels, pixels, -1.F);
+    for (std::size_t k = 0; k < whiteWeights.size(); ++k) {
+        std::fill_n(filter.begin() + (5 + static_cast<int>(k)) * pixels, pixels, whiteWeights[k]);
+    }
+    std::vector<float> freeTerms{0, 0, 0, 0, static_cast<float>(pixels / 2)};
     freeTerms.insert(freeTerms.end(), classBiases.begin(), classBiases.end());
     auto region = New<Lattix::CCnnYOLORegionLayer>(network.Wrapper.GetMathEngine());
     region->SetAnchors({1, 1});
-    network.Sink(network.Then(region, network.Cells(source, filters, 8, filter, freeTerms)));
+    network.Sink(network.Then(region, network.Cells(source, filters, cell, filter, freeTerms)));
 }
 
 // The heads of a text-segment network for one scale of cells of `cell` pixels, each flattened, joined in the order

@@ -1,20 +1,20 @@
 #include "Dnn/NetworkTools.h"
+#include "NonMaxSuppression.h"
 #include "ObjectsOnImageLocatorParts.h"
 
 namespace Folion {
 
-double CalcIOU(const CRect& first, const CRect& second)
-{
-    if (first.IsEmpty() || second.IsEmpty()) {
-        return 0;
-    }
-    const std::int64_t intersection = first.IntersectRect(second).Area();
-    const std::int64_t united = first.Area() + second.Area() - intersection;
-    Require(united >= intersection, "the union {} is below the intersection {}", united, intersection);
-    return static_cast<double>(intersection) / static_cast<double>(united);
-}
-
 namespace {
+
+// Boxes may span the whole range of the coordinates: an area may pass 2^63 and the sum of two 2^64.
+__extension__ typedef unsigned __int128 CWideArea;
+
+std::uint64_t areaOf(const CRect& rect)
+{
+    return rect.IsEmpty() ? 0
+                          : static_cast<std::uint64_t>(std::int64_t{rect.Right} - rect.Left)
+            * static_cast<std::uint64_t>(std::int64_t{rect.Bottom} - rect.Top);
+}
 
 // The class of the highest score above 0, the first of equal ones, and that score; NotFound when none is above 0.
 int bestClass(const float* scores, int count, float& bestScore)
@@ -43,6 +43,18 @@ CRect boxRect(const float* box, double width, double height, CPoint offset)
 }
 
 } // namespace
+
+double CalcIOU(const CRect& first, const CRect& second)
+{
+    if (first.IsEmpty() || second.IsEmpty()) {
+        return 0;
+    }
+    const std::uint64_t intersection = areaOf(first.IntersectRect(second));
+    const CWideArea united = CWideArea{areaOf(first)} + areaOf(second) - intersection;
+    Require(
+        united >= intersection, "the union {} is below the intersection {}", static_cast<double>(united), intersection);
+    return static_cast<double>(intersection) / static_cast<double>(united);
+}
 
 // Each box of the output holds its centre and size in tile units, the objectness and one score per class.
 void CObjectsOnImageLocator::getResultsFromTile(
@@ -77,26 +89,7 @@ void CObjectsOnImageLocator::getResultsFromTile(
 // Classes are not compared: a better object suppresses every object that overlaps it enough.
 void CObjectsOnImageLocator::applyNonMaxSuppression(CArray<CLocatedObject>& objects) const
 {
-    std::sort(objects.begin(), objects.end(),
-        [](const CLocatedObject& a, const CLocatedObject& b) { return a.Quality > b.Quality; });
-    for (int i = 0; i < objects.Size(); ++i) {
-        if (objects[i].Quality <= CQuality::WorstQuality) {
-            continue;
-        }
-        for (int j = i + 1; j < objects.Size(); ++j) {
-            if (objects[j].Quality <= objects[i].Quality
-                && CalcIOU(objects[i].Rect, objects[j].Rect) > nonMaxIOUThreshold) {
-                objects[j].Quality = CQuality::WorstQuality;
-            }
-        }
-    }
-    CArray<CLocatedObject> kept;
-    for (CLocatedObject& object : objects) {
-        if (object.Quality > CQuality::WorstQuality) {
-            kept.Add(std::move(object));
-        }
-    }
-    objects = std::move(kept);
+    NonMaxSuppression::Suppress(objects, nonMaxIOUThreshold);
 }
 
 } // namespace Folion
