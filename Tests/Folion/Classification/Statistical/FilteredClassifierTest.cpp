@@ -119,7 +119,8 @@ TEST(FilteredClassifier, StoredFormsAreChecked)
 TEST(FilteredClassifier, ArchivesOfEveryVersionFromZeroAreRead)
 {
     EXPECT_EQ(ToBytes(ClassifierFromXml(filteredXml(wrappedParams))), filteredBytes(0));
-    // (3, 0) scales to (4, 0), a score of 1 + 8 = 9: 1024 / (1 + e^-9) = 1023.87 for "Yes", 0.13 for its inversion.
+    // (3, 0) scales to (4, 0), a score of 1 + 8 = 9: the class is 1, "Yes", whose quality is 1024 / (1 + e^-9) =
+    // 1023.87, and target 0, its inversion, has 0.13.
     for (const int version : {0, 1, 3, 254, 255, 100'000}) {
         const auto model = FromBytes<CPtr<IClassifier>>(filteredBytes(version));
         EXPECT_EQ(answers(*model, inputs, {3, 0}), (std::vector<int>{1, 0, 1023})) << version;
