@@ -16,6 +16,14 @@ CObjectFeatures CObjectFeatures::GetSubset(const CFeaturesSet& subset) const
     return CObjectFeatures(values->GetSubset(indices), subset);
 }
 
+// Both forms take the other builder as an lvalue, and so copy it.
+CTempObjectFeatures::CTempObjectFeatures(CTempObjectFeatures&& other) : CTempObjectFeatures(other) {}
+
+CTempObjectFeatures& CTempObjectFeatures::operator=(CTempObjectFeatures&& other)
+{
+    return *this = other;
+}
+
 void CTempObjectFeatures::AddFeatureValue(const CUnicodeString& name, double value)
 {
     Require(!names.Has(name), "the feature \"{}\" is there already", name);

@@ -1,4 +1,5 @@
 #include "FilteredClassifier.h"
+#include "RecordVersion.h"
 
 namespace Folion {
 
@@ -74,9 +75,10 @@ CQuality CFilteredClassifier::EstimateProbability(const CObjectFeatures& feature
     return wrappedClassifier->EstimateProbability(filtered(features), targetIndex);
 }
 
+// Only a negative version is refused: a later one is read like this one, as the XML form reads every "Version" from 0.
 void CFilteredClassifier::Serialize(CArchive& archive)
 {
-    archive.SerializeVersion(CurrentVersion);
+    SerializeRecordVersion(archive, CurrentVersion);
     archive.Serialize(params, filter);
     if (archive.IsStoring()) {
         synchronize();

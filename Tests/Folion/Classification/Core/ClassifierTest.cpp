@@ -81,6 +81,46 @@ TEST(ClassifierParams, XmlKeepsWhatItDoesNotHold)
     }
 }
 
+// A copy takes the training settings, an assignment keeps those of its target, and an exchange swaps all five fields.
+TEST(ClassifierParams, CopiesAssignmentsAndExchangesOfTrainingSettings)
+{
+    const auto other = [] {
+        CClassifierParams params = MakeParams(L"Other", {L"B", L"C"});
+        params.Tag = 5;
+        params.TrainingParams = {{L"Seed", L"1"}};
+        return params;
+    };
+    const auto seededBytes = [](std::string_view name, std::initializer_list<std::string_view> features, int tag) {
+        return CBytes()
+            .Small(3)
+            .String(name)
+            .Small(3)
+            .Strings(features)
+            .Strings({"Base"})
+            .Int(tag)
+            .Int(1)
+            .String("Seed")
+            .String("1");
+    };
+
+    const CClassifierParams full = fullParams();
+    const CClassifierParams copy(full);
+    EXPECT_EQ(ToBytes(copy), paramsBytes(3).Get());
+    CClassifierParams assigned = other();
+    assigned = copy;
+    EXPECT_EQ(ToBytes(assigned), seededBytes("Model", {"A"}, 7).Get());
+
+    CClassifierParams first = fullParams();
+    CClassifierParams second = other();
+    std::swap(first, second);
+    EXPECT_EQ(ToBytes(first), seededBytes("Other", {"B", "C"}, 5).Get());
+    EXPECT_EQ(ToBytes(second), paramsBytes(3).Get());
+    using std::swap;
+    swap(first, second);
+    EXPECT_EQ(ToBytes(first), paramsBytes(3).Get());
+    EXPECT_EQ(ToBytes(second), seededBytes("Other", {"B", "C"}, 5).Get());
+}
+
 TEST(Classifier, TheEnvelopePrefersStoredParametersToTheDefaults)
 {
     const auto registration = RegisterClass<CConstant>(L"Constant");

@@ -193,4 +193,21 @@ TEST(ObjectFeatures, AreBuiltFromPairs)
     EXPECT_THAT(valuesOf<double>(*second.ToObjectFeatures().GetFeaturesValues()), ElementsAre(2, 1));
 }
 
+// A builder that is moved from keeps its pairs: it still builds them and still refuses their names.
+TEST(ObjectFeatures, AMovedBuilderKeepsItsPairs)
+{
+    CTempObjectFeatures source;
+    source.AddFeatureValue(L"A", 1);
+    source.AddFeatureValue(L"B", 2);
+    CTempObjectFeatures built(std::move(source));
+    CTempObjectFeatures assigned;
+    assigned.AddFeatureValue(L"C", 3);
+    assigned = std::move(source);
+    for (CTempObjectFeatures* builder : {&source, &built, &assigned}) {
+        EXPECT_EQ(builder->ToObjectFeatures().GetFeaturesSet(), (CFeaturesSet{L"A", L"B"}));
+        EXPECT_THAT(valuesOf<double>(*builder->ToObjectFeatures().GetFeaturesValues()), ElementsAre(1, 2));
+        EXPECT_INTERNAL_ERROR(builder->AddFeatureValue(L"B", 4));
+    }
+}
+
 } // namespace Testing

@@ -15,6 +15,27 @@ struct Collection : testing::Test {
     }
 };
 
+// Puts plate models of the given names at the end of the collection's array, as they are, without Add.
+std::vector<CPlateModel*> addPlateModels(CClassifiersCollection& models, std::initializer_list<const wchar_t*> names)
+{
+    std::vector<CPlateModel*> added;
+    for (const wchar_t* name : names) {
+        auto model = std::make_unique<CPlateModel>();
+        model->GetParamsRW().Name = name;
+        added.push_back(models.GetPlateModelsRW().Add(std::move(model)));
+    }
+    return added;
+}
+
+std::vector<CPlateModel*> plateModelsOf(CClassifiersCollection& models)
+{
+    std::vector<CPlateModel*> held;
+    for (int index = 0; index < models.GetPlateModels().Size(); ++index) {
+        held.push_back(models.GetPlateModelsRW()[index]);
+    }
+    return held;
+}
+
 } // namespace
 
 TEST_F(Collection, FindsAndReplacesWithoutRegardToCase)
@@ -47,6 +68,37 @@ TEST_F(Collection, MovingNeverLosesAModel)
     EXPECT_EQ(NamesOf(Models) + ", " + NamesOf(other), "C A, B");
     EXPECT_TRUE(Models.Remove(L"c"));
     EXPECT_FALSE(Models.Remove(L"c") || Models.HasClassifier(L"C"));
+}
+
+// An owning array given a model that it holds keeps it where it is and deletes nothing, also when an earlier model
+// bears the same name, which would otherwise give way to it and leave it held twice.
+TEST(OwningArrays, AModelThatTheyHoldIsAddedWithoutChange)
+{
+    CCountingManager memory;
+    const CMemoryManagerSwitcher switcher(&memory);
+    CClassifiersCollection models;
+    const std::vector<CPlateModel*> held = addPlateModels(models, {L"P", L"Q", L"q"});
+    const int blocks = memory.BlocksInUse;
+    for (const int index : {0, 2, 1}) {
+        models.Add(held[index]);
+        ASSERT_EQ(memory.BlocksInUse, blocks) << index;
+    }
+    EXPECT_EQ(plateModelsOf(models), held);
+    EXPECT_EQ(NamesOf(models), "P Q q");
+}
+
+// Moved into its own collection, a model of an owning array goes to the end of its array, and nothing is deleted.
+TEST(OwningArrays, AModelMovedIntoItsOwnCollectionGoesToTheEnd)
+{
+    CCountingManager memory;
+    const CMemoryManagerSwitcher switcher(&memory);
+    CClassifiersCollection models;
+    const std::vector<CPlateModel*> held = addPlateModels(models, {L"P", L"Q", L"R"});
+    const int blocks = memory.BlocksInUse;
+    EXPECT_TRUE(models.MoveTo(L"p", models));
+    EXPECT_EQ(memory.BlocksInUse, blocks);
+    EXPECT_EQ(plateModelsOf(models), (std::vector{held[1], held[2], held[0]}));
+    EXPECT_EQ(NamesOf(models), "Q R P");
 }
 
 TEST_F(Collection, BasesNames)

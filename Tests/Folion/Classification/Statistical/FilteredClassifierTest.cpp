@@ -28,6 +28,26 @@ const std::string wrappedParams = "<ClassifierParams Version=\"3\" Name=\"Wrappe
                                   "<Item CompactName=\"G_NormalizedA\"/><Item CompactName=\"G_NormalizedB\"/>"
                                   "</FeaturesSet><BasesNames><Item BaseName=\"Base\"/></BasesNames></ClassifierParams>";
 
+// The archive of the model above, laid out by hand, in the given version of its own record.
+std::string filteredBytes(int version)
+{
+    return CBytes()
+        .NewClass("Folion.FilteredClassifier")
+        .Small(version)
+        .Params("Filtered", {"G_A", "G_B"})
+        .NewClass("Folion.ScalingFilter")
+        .Small(0)
+        .Doubles({1, 0})
+        .Doubles({2, 0.5})
+        .NewClass("Folion.BinaryLogisticRegression")
+        .Small(2)
+        .Params("Wrapped", {"G_NormalizedA", "G_NormalizedB"})
+        .Target("Yes")
+        .Target("Yes", true)
+        .Double(1)
+        .Doubles({2, -1});
+}
+
 std::vector<int> answers(const IClassifier& model, const CFeaturesSet& set, const std::vector<double>& values)
 {
     const CObjectFeatures features = MakeFeatures(set, values);
@@ -91,11 +111,24 @@ TEST(FilteredClassifier, StoredFormsAreChecked)
     EXPECT_EQ(bytes.substr(0, head.Get().size()), head.Get());
     EXPECT_EQ(ToBytes(FromBytes<CPtr<IClassifier>>(bytes)), bytes);
     EXPECT_ERROR(BadArchive,
-        FromBytes<CPtr<IClassifier>>(Replaced(bytes, CBytes().NewClass("Folion.FilteredClassifier").Small(0).Get(),
-            CBytes().NewClass("Folion.FilteredClassifier").Small(1).Get())));
-    EXPECT_ERROR(BadArchive,
         FromBytes<CPtr<IClassifier>>(Replaced(bytes, CBytes().NewClass("Folion.ScalingFilter").Get(),
             CBytes().NewClass("Folion.UniformDistribution").Get())));
+}
+
+// A later version is read like the current one and written back as it; only a negative one is refused.
+TEST(FilteredClassifier, ArchivesOfEveryVersionFromZeroAreRead)
+{
+    EXPECT_EQ(ToBytes(ClassifierFromXml(filteredXml(wrappedParams))), filteredBytes(0));
+    // (3, 0) scales to (4, 0), a score of 1 + 8 = 9: the class is 1, "Yes", whose quality is 1024 / (1 + e^-9) =
+    // 1023.87, and target 0, its inversion, has 0.13.
+    for (const int version : {0, 1, 3, 254, 255, 100'000}) {
+        const auto model = FromBytes<CPtr<IClassifier>>(filteredBytes(version));
+        EXPECT_EQ(answers(*model, inputs, {3, 0}), (std::vector<int>{1, 0, 1023})) << version;
+        EXPECT_EQ(ToBytes(model), filteredBytes(0)) << version;
+    }
+    for (const int version : {-1, std::numeric_limits<int>::min()}) {
+        EXPECT_ERROR(BadArchive, FromBytes<CPtr<IClassifier>>(filteredBytes(version))) << version;
+    }
 }
 
 // A filter that does not fit the features, or that feeds the wrapped classifier another number of them than it was

@@ -30,6 +30,20 @@ struct BSL_EXPORT CClassifierParams {
     CClassifierParams(const CClassifierParams&) = default;
     // Leaves TrainingParams as they are: they tell how this model was trained, whatever it is called or reads.
     CClassifierParams& operator=(const CClassifierParams& other);
+    // The moves take all five fields, TrainingParams included, so that std::swap, which moves, exchanges all five.
+    CClassifierParams(CClassifierParams&&) = default;
+    CClassifierParams& operator=(CClassifierParams&&) = default;
+    ~CClassifierParams() = default;
+
+    // Exchanges all five fields.
+    friend void swap(CClassifierParams& left, CClassifierParams& right)
+    {
+        std::swap(left.Name, right.Name);
+        std::swap(left.FeaturesSet, right.FeaturesSet);
+        std::swap(left.BasesNames, right.BasesNames);
+        std::swap(left.Tag, right.Tag);
+        std::swap(left.TrainingParams, right.TrainingParams);
+    }
 
     // At least one feature and one base.
     bool IsValid() const { return !FeaturesSet.IsEmpty() && !BasesNames.IsEmpty(); }

@@ -28,6 +28,14 @@ private:
 // Builds object features with double values from pairs of name and value.
 class BSL_EXPORT CTempObjectFeatures {
 public:
+    CTempObjectFeatures() = default;
+    CTempObjectFeatures(const CTempObjectFeatures& other) = default;
+    CTempObjectFeatures& operator=(const CTempObjectFeatures& other) = default;
+    // A move copies: the builder moved from keeps its pairs, so that callers may go on adding to it.
+    CTempObjectFeatures(CTempObjectFeatures&& other);
+    CTempObjectFeatures& operator=(CTempObjectFeatures&& other);
+    ~CTempObjectFeatures() = default;
+
     // A name that is there already is an internal error.
     void AddFeatureValue(const CUnicodeString& name, double value);
     void AddFeatureValues(const CTempObjectFeatures& other);
