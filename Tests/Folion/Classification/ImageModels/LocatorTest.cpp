@@ -28,6 +28,14 @@ CClassificationTargets markTarget()
     return targets;
 }
 
+// "Mark", then "Other".
+CClassificationTargets markAndOtherTargets()
+{
+    CClassificationTargets targets = markTarget();
+    targets.Add(CClassificationTarget(L"Other"));
+    return targets;
+}
+
 // The detector of cells over a source of its own filler, two cells a side.
 Lattix::CDnnWrapper* detector(CHandNetwork& network, const std::vector<float>& classBiases = {10}, int cell = 8,
     const std::vector<float>& whiteWeights = {})
@@ -148,9 +156,7 @@ TEST(ObjectsLocator, SuppressesOverlappingObjectsOfOtherClasses)
 {
     CHandNetwork network;
     CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
-    CClassificationTargets targets = markTarget();
-    targets.Add(CClassificationTarget(L"Other"));
-    locator.SetTargets(targets);
+    locator.SetTargets(markAndOtherTargets());
     locator.SetCnnWrapper(*detector(network, {2, -4}, 8, {0, 1}));
     const CPtr<Image::IImage> picture =
         CPixels::Make(18, 16, [](int x, int y) { return x >= 1 && x < 10 && y < 8; }).ToImage();
@@ -239,9 +245,7 @@ TEST(ObjectsLocator, GivesATieToTheFirstClassAndTruncatesTheQuality)
 {
     CHandNetwork network;
     CObjectsOnImageLocator locator(L"Marks", {}, nullptr);
-    CClassificationTargets targets = markTarget();
-    targets.Add(CClassificationTarget(L"Other"));
-    locator.SetTargets(targets);
+    locator.SetTargets(markAndOtherTargets());
     const float even = std::log(9999.F);
     locator.SetCnnWrapper(*detector(network, {even, even}));
     CArray<CLocatedObject> objects;

@@ -70,35 +70,37 @@ TEST_F(Collection, MovingNeverLosesAModel)
     EXPECT_FALSE(Models.Remove(L"c") || Models.HasClassifier(L"C"));
 }
 
+// A collection of plate models, whose blocks are counted: a model deleted would free some.
+class OwningArrays : public testing::Test {
+protected:
+    CCountingManager Memory;
+    const CMemoryManagerSwitcher Switcher{&Memory};
+    CClassifiersCollection Models;
+};
+
 // An owning array given a model that it holds keeps it where it is and deletes nothing, also when an earlier model
 // bears the same name, which would otherwise give way to it and leave it held twice.
-TEST(OwningArrays, AModelThatTheyHoldIsAddedWithoutChange)
+TEST_F(OwningArrays, AModelThatTheyHoldIsAddedWithoutChange)
 {
-    CCountingManager memory;
-    const CMemoryManagerSwitcher switcher(&memory);
-    CClassifiersCollection models;
-    const std::vector<CPlateModel*> held = addPlateModels(models, {L"P", L"Q", L"q"});
-    const int blocks = memory.BlocksInUse;
+    const std::vector<CPlateModel*> held = addPlateModels(Models, {L"P", L"Q", L"q"});
+    const int blocks = Memory.BlocksInUse;
     for (const int index : {0, 2, 1}) {
-        models.Add(held[index]);
-        ASSERT_EQ(memory.BlocksInUse, blocks) << index;
+        Models.Add(held[index]);
+        ASSERT_EQ(Memory.BlocksInUse, blocks) << index;
     }
-    EXPECT_EQ(plateModelsOf(models), held);
-    EXPECT_EQ(NamesOf(models), "P Q q");
+    EXPECT_EQ(plateModelsOf(Models), held);
+    EXPECT_EQ(NamesOf(Models), "P Q q");
 }
 
 // Moved into its own collection, a model of an owning array goes to the end of its array, and nothing is deleted.
-TEST(OwningArrays, AModelMovedIntoItsOwnCollectionGoesToTheEnd)
+TEST_F(OwningArrays, AModelMovedIntoItsOwnCollectionGoesToTheEnd)
 {
-    CCountingManager memory;
-    const CMemoryManagerSwitcher switcher(&memory);
-    CClassifiersCollection models;
-    const std::vector<CPlateModel*> held = addPlateModels(models, {L"P", L"Q", L"R"});
-    const int blocks = memory.BlocksInUse;
-    EXPECT_TRUE(models.MoveTo(L"p", models));
-    EXPECT_EQ(memory.BlocksInUse, blocks);
-    EXPECT_EQ(plateModelsOf(models), (std::vector{held[1], held[2], held[0]}));
-    EXPECT_EQ(NamesOf(models), "Q R P");
+    const std::vector<CPlateModel*> held = addPlateModels(Models, {L"P", L"Q", L"R"});
+    const int blocks = Memory.BlocksInUse;
+    EXPECT_TRUE(Models.MoveTo(L"p", Models));
+    EXPECT_EQ(Memory.BlocksInUse, blocks);
+    EXPECT_EQ(plateModelsOf(Models), (std::vector{held[1], held[2], held[0]}));
+    EXPECT_EQ(NamesOf(Models), "Q R P");
 }
 
 TEST_F(Collection, BasesNames)
